@@ -166,11 +166,11 @@ void ClassificationPane::clicked(const QModelIndex &index)
 bool ClassificationPane::selectValue(const QList<QVariant> &path)
 {
     QModelIndex index = m_model->index(0, 0);
-    for (const QVariant &v : path) {
+    for (qsizetype depth = 0; depth < path.size(); ++depth) {
         QModelIndex found;
         for (int r = 0; r < m_model->rowCount(index); ++r) {
             const QModelIndex child = m_model->index(r, 0, index);
-            if (child.data(kPathRole).toList().value(path.indexOf(v)) == v) {
+            if (child.data(kPathRole).toList().value(depth) == path.at(depth)) {
                 found = child;
                 break;
             }

@@ -22,6 +22,7 @@
 #include <QSplitter>
 #include <QTableView>
 #include <QToolBar>
+#include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -70,6 +71,18 @@ void TfrmDBGrid::buildWidgets()
     auto *rightColumn = new QVBoxLayout(right);
     rightColumn->setContentsMargins(0, 0, 0, 0);
     rightColumn->setSpacing(0);
+    auto *tableRow = new QHBoxLayout;
+    tableRow->setContentsMargins(0, 0, 0, 0);
+    tableRow->setSpacing(0);
+    // Brings a collapsed classification pane back; shown only while it is collapsed.
+    m_showPane = new QToolButton(right);
+    m_showPane->setObjectName(QStringLiteral("showClassPane"));
+    m_showPane->setArrowType(Qt::RightArrow);
+    m_showPane->setToolTip(QStringLiteral("显示分组"));
+    m_showPane->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    m_showPane->setFixedWidth(14);
+    m_showPane->setVisible(false);
+    tableRow->addWidget(m_showPane);
     m_table = new QTableView(right);
     m_table->setObjectName(QStringLiteral("gridTable"));
     m_header = new MultiLevelHeaderView(m_table);
@@ -88,7 +101,9 @@ void TfrmDBGrid::buildWidgets()
     m_table->setPalette(pal);
     m_table->installEventFilter(this);
     m_table->viewport()->installEventFilter(this);
-    rightColumn->addWidget(m_table, 1);
+    m_header->viewport()->installEventFilter(this);
+    tableRow->addWidget(m_table, 1);
+    rightColumn->addLayout(tableRow, 1);
     m_footer = new FooterView(m_table, right);
     rightColumn->addWidget(m_footer);
 
@@ -114,18 +129,15 @@ void TfrmDBGrid::buildWidgets()
     connect(m_header, &QHeaderView::sectionClicked, this, &TfrmDBGrid::headerClicked);
     connect(m_table, &QTableView::doubleClicked, this, &TfrmDBGrid::cellDoubleClicked);
     connect(m_table, &QTableView::customContextMenuRequested, this, [this](const QPoint &pos) {
-        const bool editable = m_session->model().editable();
         action("popEdit")->setEnabled(m_session->mayUpdate());
-        Q_UNUSED(editable)
         m_popup->popup(m_table->viewport()->mapToGlobal(pos));
     });
     connect(m_findBar, &FindBarWidget::rowFound, this, &TfrmDBGrid::moveTo);
     connect(m_findBar, &FindBarWidget::filtered, this, &TfrmDBGrid::afterRequery);
     connect(m_classPane, &ClassificationPane::nodeSelected, this, &TfrmDBGrid::afterRequery);
-    connect(m_classPane, &ClassificationPane::collapseRequested, this, [this] {
-        m_lastPaneWidth = m_splitter->sizes().value(0);
-        m_splitter->setSizes({1, width()});
-    });
+    connect(m_classPane, &ClassificationPane::collapseRequested, this, &TfrmDBGrid::collapsePane);
+    connect(m_showPane, &QToolButton::clicked, this, &TfrmDBGrid::restorePane);
+    connect(m_splitter, &QSplitter::splitterMoved, this, [this] { m_showPane->setVisible(paneCollapsed()); });
     connect(&m_session->model(), &GridViewModel::failed, this, &TfrmDBGrid::reportFailure);
 }
 
@@ -234,6 +246,30 @@ void TfrmDBGrid::buildPopupMenu()
     // Attachments arrive with their own windows; the menu stays hidden until then.
     QMenu *files = m_popup->addMenu(QStringLiteral("文件操作"));
     files->menuAction()->setVisible(false);
+}
+
+bool TfrmDBGrid::paneCollapsed() const
+{
+    return m_classPane->isVisible() && m_splitter->sizes().value(0) <= 1;
+}
+
+void TfrmDBGrid::collapsePane()
+{
+    m_lastPaneWidth = m_splitter->sizes().value(0);
+    m_splitter->setSizes({0, m_splitter->width()}); // collapsed; the splitter still shows its handle
+    m_showPane->setVisible(paneCollapsed());
+}
+
+void TfrmDBGrid::restorePane()
+{
+    const int width = m_lastPaneWidth > 9 ? m_lastPaneWidth : 180;
+    m_splitter->setSizes({width, qMax(1, m_splitter->width() - width)});
+    m_showPane->setVisible(false);
+}
+
+int TfrmDBGrid::paneWidth() const
+{
+    return m_classPane->isVisible() ? m_splitter->sizes().value(0) : 0;
 }
 
 void TfrmDBGrid::setGridLines(bool horizontal, bool vertical)

@@ -12,6 +12,7 @@ class QMenu;
 class QSplitter;
 class QTableView;
 class QToolBar;
+class QToolButton;
 
 namespace vek {
 
@@ -64,6 +65,11 @@ public:
     void toggleRetrieval();
     void showClassDialog();
     void moveTo(int row);
+    // The classification pane's close button shrinks it to one pixel; the show button
+    // brings back the last width (180 when that was 9 or less).
+    void collapsePane();
+    void restorePane();
+    int paneWidth() const;
     // Saves a pending edit through the rules, or asks; false when the user stays.
     bool settleEdit();
     // Runs when the window becomes the active one again: the rules are set up afresh
@@ -96,6 +102,7 @@ private:
     void saveLayout();
     void restoreLayout();
     void setGridLines(bool horizontal, bool vertical);
+    bool paneCollapsed() const;
     void reportFailure(const QString &text);
     void afterRequery();
 
@@ -116,8 +123,10 @@ private:
     QLabel *m_recordLabel = nullptr;
     QLabel *m_remark = nullptr;
     QLabel *m_sortLabel = nullptr;
+    QToolButton *m_showPane = nullptr;
     QHash<QString, QAction *> m_actions;
     int m_lastPaneWidth = 180;
+    Qt::KeyboardModifiers m_titleClickModifiers; // held when a title was last pressed
     bool m_moving = false;
     bool m_opened = false;
 };

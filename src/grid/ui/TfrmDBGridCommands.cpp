@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTableView>
 #include <QToolTip>
 #include <QUrl>
@@ -259,7 +260,7 @@ void TfrmDBGrid::headerClicked(int logical)
     const ColumnInfo &c = m_session->records().columns().at(logical);
     if (c.kind == ColumnInfo::Kind::Blob || c.kind == ColumnInfo::Kind::Memo)
         return;
-    const bool ctrlOnly = QApplication::keyboardModifiers() == Qt::ControlModifier;
+    const bool ctrlOnly = m_titleClickModifiers == Qt::ControlModifier;
     const auto now = m_header->mark(logical);
     const SortMark current = now == MultiLevelHeaderView::Mark::Ascending    ? SortMark::Ascending
                              : now == MultiLevelHeaderView::Mark::Descending ? SortMark::Descending
@@ -336,6 +337,8 @@ bool TfrmDBGrid::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
+    if (watched == m_header->viewport() && event->type() == QEvent::MouseButtonPress)
+        m_titleClickModifiers = static_cast<QMouseEvent *>(event)->modifiers();
     if (watched == m_table->viewport() && event->type() == QEvent::ToolTip) {
         // The hint is built when asked for, not on every move.
         QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), recordHint(), m_table);

@@ -114,7 +114,6 @@ void TfrmDBGrid::applyRights()
     const bool update = m_session->mayUpdate();
     const bool add = m_session->rules().mayAdd();
     const bool remove = m_session->rules().mayDelete();
-    const RightsRecord rights = m_session->rules().rights();
     action("actAdd")->setVisible(add);
     action("actModify")->setVisible(update);
     action("actDelete")->setVisible(remove);
@@ -125,7 +124,6 @@ void TfrmDBGrid::applyRights()
         action(QString::fromLatin1(name))->setEnabled(remove);
     for (const char *name : {"popAdd", "popInsert"})
         action(QString::fromLatin1(name))->setEnabled(add);
-    Q_UNUSED(rights)
     if (!update)
         m_session->model().setEditable(false);
 }
@@ -184,8 +182,9 @@ void TfrmDBGrid::recordChanged()
 {
     RecordSet &rs = m_session->records();
     const bool any = rs.rowCount() > 0;
-    for (const char *name : {"actDelete", "actModify", "actPrint", "actDetail"})
-        action(QString::fromLatin1(name))->setEnabled(any && (QByteArray(name) != "actPrint" && QByteArray(name) != "actDetail"));
+    // Print and detail wait for their windows and stay disabled.
+    for (const char *name : {"actDelete", "actModify"})
+        action(QString::fromLatin1(name))->setEnabled(any);
     const QString text = RecordCountLabel(m_session->resource().recordLabel, rs.rowCount());
     m_recordLabel->setText(text);
     if (!m_school)
@@ -215,6 +214,10 @@ void TfrmDBGrid::saveLayout()
     if (!m_opened)
         return;
     m_ctx.ini.setValue(windowTitle(), "GridLayout", QString::fromLatin1(m_header->saveState().toBase64()));
+    // The pane keeps the width the user gave it; a collapsed pane keeps the stored one.
+    const int width = paneWidth();
+    if (!m_school && width > 10)
+        m_ctx.ini.setInt(m_session->resource().title, "TreeviewWidth", width);
 }
 
 void TfrmDBGrid::restoreLayout()

@@ -8,17 +8,22 @@
 #include "support/DemoFixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QSplitter>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QToolButton>
 #include <QTest>
 #include <QTreeView>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace vek;
 
@@ -106,8 +111,7 @@ TEST_F(GridWindow, ClassificationNodeFiltersAndNewRecordsTakeItsValue)
     ASSERT_TRUE(pane->selectValue({first.value}));
     const int expected = count(f.db.dialect().quoteIdent("班级") + " = :HostV", {{":HostV", value}});
     EXPECT_EQ(grid->session().model().rowCount(), expected);
-    if (first.count >= 0)
-        EXPECT_EQ(first.count, expected);
+    EXPECT_EQ(first.count, expected) << "the demo counts the records of each class";
 
     grid->addRecord();
     RecordSet &rs = grid->session().records();
@@ -239,17 +243,66 @@ TEST_F(GridWindow, DeleteAsksAndMultiRowDeleteIsAllOrNothing)
 
 TEST_F(GridWindow, SortingByTitleKeepsTheStandingFilterAndCtrlClears)
 {
+    Query::run(f.db, "UPDATE usys_system SET sFilter = :HostF WHERE AppTitle = :HostT",
+               {{":HostF", QStringLiteral("[性别]='女'")}, {":HostT", QStringLiteral("学生档案")}});
     auto grid = openGrid("学生档案");
+    grid->show();
     GridViewModel &m = grid->session().model();
+    QHeaderView *header = grid->table()->horizontalHeader();
     const int score = m.columnOf("入学成绩");
-    Q_EMIT grid->table()->horizontalHeader()->sectionClicked(score);
-    double previous = -1e9;
-    for (int r = 0; r < m.rowCount(); ++r) {
-        const double v = m.records().valueAt(r, "入学成绩").toDouble();
-        EXPECT_GE(v, previous);
-        previous = v;
-    }
-    EXPECT_FALSE(m.records().orderBy().isEmpty());
+    const int girls = count(f.db.dialect().quoteIdent("性别") + " = :HostS", {{":HostS", QStringLiteral("女")}});
+    ASSERT_GT(girls, 2);
+    ASSERT_LT(girls, count());
+    auto clickTitle = [&](Qt::KeyboardModifiers modifiers) {
+        const QPoint at(header->sectionViewportPosition(score) + header->sectionSize(score) / 2, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, modifiers, at);
+    };
+    auto scores = [&] {
+        QList<double> out;
+        for (int r = 0; r < m.rowCount(); ++r)
+            out << m.records().valueAt(r, "入学成绩").toDouble();
+        return out;
+    };
+
+    clickTitle(Qt::NoModifier);
+    QList<double> ascending = scores();
+    EXPECT_EQ(ascending.size(), girls) << "sorting keeps the standing filter";
+    EXPECT_TRUE(std::is_sorted(ascending.begin(), ascending.end()));
+    clickTitle(Qt::NoModifier);
+    QList<double> descending = scores();
+    EXPECT_EQ(descending.size(), girls);
+    EXPECT_TRUE(std::is_sorted(descending.rbegin(), descending.rend()));
+    EXPECT_NE(ascending, descending);
+
+    clickTitle(Qt::ControlModifier);
+    EXPECT_TRUE(m.records().orderBy().isEmpty()) << m.records().orderBy().toStdString();
+    EXPECT_EQ(m.rowCount(), girls);
+}
+
+TEST_F(GridWindow, ClassificationPaneCollapsesAndComesBackWithItsWidth)
+{
+    f.ini->setValue("学生档案", "ClassField", "班级");
+    f.ini->setBool("学生档案", "ClassDisplay", true);
+    f.ini->setInt("学生档案", "TreeviewWidth", 220);
+    auto grid = openGrid("学生档案");
+    grid->show();
+    QApplication::processEvents();
+    EXPECT_EQ(grid->paneWidth(), 220);
+    auto *show = grid->findChild<QToolButton *>("showClassPane");
+    ASSERT_NE(show, nullptr);
+    EXPECT_FALSE(show->isVisible());
+    QTest::mouseClick(grid->classification()->findChild<QToolButton *>("classPaneClose"), Qt::LeftButton);
+    EXPECT_LE(grid->paneWidth(), 1);
+    EXPECT_TRUE(show->isVisible());
+    QTest::mouseClick(show, Qt::LeftButton);
+    EXPECT_EQ(grid->paneWidth(), 220);
+    EXPECT_FALSE(show->isVisible());
+
+    // A width the user gives the pane is kept for the next opening.
+    auto *splitter = grid->findChild<QSplitter *>("gridSplitter");
+    splitter->setSizes({260, 700});
+    grid->close();
+    EXPECT_EQ(f.ini->intValue("学生档案", "TreeviewWidth", 0), 260);
 }
 
 TEST_F(GridWindow, AUserWithoutDeleteRightIsRefusedByTheCommandItself)
