@@ -37,8 +37,9 @@ QString cellText(const QVariant &v, const ColumnInfo &c)
 } // namespace
 
 SchoolPanel::SchoolPanel(AppContext &ctx, const SchoolSetup &setup, const QString &table, const QString &title,
-                         bool mayUpdate, QWidget *parent)
-    : QWidget(parent), m_ctx(ctx), m_setup(setup), m_table(table), m_title(title), m_mayUpdate(mayUpdate),
+                         const QStringList &fields, bool mayUpdate, QWidget *parent)
+    : QWidget(parent), m_ctx(ctx), m_setup(setup), m_table(table), m_title(title), m_fields(fields),
+      m_mayUpdate(mayUpdate),
       m_list(new QTreeWidget(this)), m_count(new QLabel(this)), m_checkAll(new QPushButton(kCheckAll, this)),
       m_action(new QPushButton(setup.actionCaption, this)), m_close(new QPushButton(QStringLiteral("关闭"), this))
 {
@@ -75,7 +76,7 @@ void SchoolPanel::showStudents(const Condition &where, const QString &className)
     m_list->clear();
     try {
         RecordSet rows(m_ctx.db);
-        rows.open(m_table, {}, where.sql(), where.binds());
+        rows.open(m_table, m_fields, where.sql(), where.binds());
         m_keyExpr = rows.readOnly() ? QString() : rows.keyExpression();
 
         FieldDictionary dict(m_ctx.db);
@@ -108,8 +109,6 @@ void SchoolPanel::showStudents(const Condition &where, const QString &className)
         m_list->clear();
         m_ctx.prompter.error(e.message());
     }
-    // Without row keys (a table without a primary key) a batch could not name its rows.
-    m_action->setEnabled(!m_keyExpr.isEmpty());
     updateCount();
 }
 
@@ -200,6 +199,10 @@ void SchoolPanel::removeChecked()
 void SchoolPanel::updateCount()
 {
     m_count->setText(QStringLiteral("学生数:") + QString::number(studentCount()));
+    // Nothing to do without students; without row keys (a table without a primary key)
+    // a batch could not name its rows.
+    m_action->setEnabled(!m_keyExpr.isEmpty() && studentCount() > 0);
+    m_checkAll->setEnabled(studentCount() > 0);
     Q_EMIT countChanged(studentCount());
 }
 

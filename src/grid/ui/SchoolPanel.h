@@ -18,7 +18,8 @@ struct AppContext;
 class Condition;
 
 // The student list of the school modes (graduation, class change, promotion): one
-// check-box entry per student, one column per field of the table but the status field.
+// check-box entry per student, one column per field of the resource (fields; empty: the
+// table's) but the status field.
 // Each entry keeps the student's row key, so the batch changes exactly the students
 // checked, whatever their numbers. A batch runs in one transaction: when it fails the
 // error is shown, nothing is changed and the list stays as it was.
@@ -31,10 +32,11 @@ public:
     // Asks for the class the checked students move to; nothing when cancelled.
     using ClassChooser = std::function<std::optional<QString>(const QStringList &classNames)>;
 
-    // title is the resource title (the dictionary key of the column titles); mayUpdate is
+    // title is the resource title (the dictionary key of the column titles); fields the
+    // resource's field list, empty for every field of the table; mayUpdate is
     // the user's update right on the resource: without it no batch writes anything.
     SchoolPanel(AppContext &ctx, const SchoolSetup &setup, const QString &table, const QString &title,
-                bool mayUpdate, QWidget *parent = nullptr);
+                const QStringList &fields, bool mayUpdate, QWidget *parent = nullptr);
 
     // Lists the rows of the table under where (base filter and class node). className is
     // the class shown, left out of the classes to move to. A failing query is reported
@@ -63,6 +65,7 @@ private:
     SchoolSetup m_setup;
     QString m_table;
     QString m_title;
+    QStringList m_fields;
     bool m_mayUpdate;
     QString m_keyExpr;
     QString m_className;

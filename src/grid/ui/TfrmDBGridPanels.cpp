@@ -105,7 +105,8 @@ void TfrmDBGrid::setUpSchoolMode()
     // The student list keeps its own count.
     m_recordLabel->setVisible(false);
     m_sortLabel->setVisible(false);
-    m_school = new SchoolPanel(m_ctx, setup, r.table, r.title, m_session->mayUpdate(), m_table->parentWidget());
+    m_school = new SchoolPanel(m_ctx, setup, r.table, r.title, SplitFieldList(r.fieldList), m_session->mayUpdate(),
+                               m_table->parentWidget());
     static_cast<QVBoxLayout *>(m_table->parentWidget()->layout())->insertWidget(0, m_school, 1);
     connect(m_school, &SchoolPanel::countChanged, this, [this](int n) {
         Q_EMIT statusText(3, RecordCountLabel(QStringLiteral("学生数"), n));

@@ -43,9 +43,9 @@ protected:
     }
 
     std::unique_ptr<SchoolPanel> panel(const QString &title, bool mayUpdate = true,
-                                       const QString &table = QStringLiteral("学生档案"))
+                                       const QString &table = QStringLiteral("学生档案"), const QStringList &fields = {})
     {
-        auto p = std::make_unique<SchoolPanel>(*f.ctx, DetectSchoolMode(title, table), table, title, mayUpdate);
+        auto p = std::make_unique<SchoolPanel>(*f.ctx, DetectSchoolMode(title, table), table, title, fields, mayUpdate);
         p->show();
         return p;
     }
@@ -82,7 +82,17 @@ TEST_F(SchoolPanelTest, ListsStudentsWithTheirRowKeysAndWithoutTheStatusColumn)
         headers << l->headerItem()->text(c);
     EXPECT_EQ(headers.first(), "编号");
     EXPECT_FALSE(headers.contains("当前状态"));
-    EXPECT_EQ(l->columnCount(), f.db.columns(QStringLiteral("学生档案")).size() - 1);
+    EXPECT_EQ(l->columnCount(), f.db.columns(QStringLiteral("学生档案")).size() - 1) << "no field list: every field";
+
+    // The resource's field list chooses the columns; the status field still stays out.
+    auto listed = panel(QStringLiteral("学生毕业"), true, QStringLiteral("学生档案"),
+                        {"编号", "姓名", "班级", "当前状态"});
+    showClass(*listed, kTestClass);
+    headers.clear();
+    for (int c = 0; c < list(*listed)->columnCount(); ++c)
+        headers << list(*listed)->headerItem()->text(c);
+    EXPECT_EQ(headers, (QStringList{"编号", "姓名", "班级"}));
+    EXPECT_EQ(list(*listed)->topLevelItem(1)->text(1), "李同学");
     EXPECT_EQ(l->topLevelItem(0)->text(0), "D001");
     EXPECT_NE(l->topLevelItem(0)->data(0, Qt::UserRole), l->topLevelItem(1)->data(0, Qt::UserRole));
     EXPECT_EQ(l->topLevelItem(0)->checkState(0), Qt::Unchecked);
@@ -125,6 +135,17 @@ TEST_F(SchoolPanelTest, GraduationChangesExactlyTheCheckedStudentWhateverItsNumb
     EXPECT_EQ(l->topLevelItem(0)->data(0, Qt::UserRole), first);
     EXPECT_EQ(p->findChild<QLabel *>("countLabel")->text(), "学生数:1");
     EXPECT_EQ(changed.count(), 1);
+
+    // With nobody left to process, or the root chosen, the buttons rest.
+    EXPECT_TRUE(button(*p, "actionButton")->isEnabled());
+    l->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    f.prompter.answerNext(Prompter::Answer::Yes);
+    QTest::mouseClick(button(*p, "actionButton"), Qt::LeftButton);
+    EXPECT_EQ(l->topLevelItemCount(), 0);
+    EXPECT_FALSE(button(*p, "actionButton")->isEnabled());
+    EXPECT_FALSE(button(*p, "checkAllButton")->isEnabled());
+    p->showStudents(Condition::never());
+    EXPECT_FALSE(button(*p, "actionButton")->isEnabled());
 }
 
 TEST_F(SchoolPanelTest, PromotionStartsCheckedAndMovesTheClassToTheChosenOne)
