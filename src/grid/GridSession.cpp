@@ -55,7 +55,12 @@ void GridSession::open()
         m_base = ReadStoredFilter(m_ctx.db.dialect(), m_resource.storedFilter, m_resource.filterBinds, m_ctx.clock.today());
     }
     const QStringList fields = SplitFieldList(m_resource.fieldList);
-    m_model->open(m_resource.table, fields, m_base.sql(), m_base.binds());
+    try {
+        m_model->open(m_resource.table, fields, m_base.sql(), m_base.binds());
+    } catch (const DbError &) {
+        // Once more: a library another program was writing to may be free again.
+        m_model->open(m_resource.table, fields, m_base.sql(), m_base.binds());
+    }
     m_rules->attach(records());
     m_rules->setEnabled(!specialMode());
     readFields();
@@ -93,6 +98,9 @@ void GridSession::setFilter(const Condition &extra)
     const Condition all = m_base && extra;
     m_model->setCondition(all.sql(), all.binds());
     m_extra = extra;
+    // Only a tree node's condition gives new records their values; any other filter
+    // replaces it.
+    m_rules->setClassification({});
 }
 
 void GridSession::setUpRules()

@@ -2,11 +2,27 @@
 
 #include "dictionary/NumberFormat.h"
 #include "RecordRules.h"
+#include "RecordValues.h"
 #include "platform/DbError.h"
 #include "platform/TDModule.h"
 
-
 namespace vek {
+
+QString InvalidValueText(const ColumnInfo &c)
+{
+    switch (c.kind) {
+    case ColumnInfo::Kind::Date:
+    case ColumnInfo::Kind::DateTime:
+        return QStringLiteral("输入非法的日期！");
+    case ColumnInfo::Kind::Boolean:
+        return QStringLiteral("输入非法的逻辑值！");
+    case ColumnInfo::Kind::Text:
+    case ColumnInfo::Kind::Memo:
+        return QStringLiteral("输入的内容超过字段长度%1！").arg(c.size);
+    default:
+        return QStringLiteral("输入非法的数值！");
+    }
+}
 
 GridViewModel::GridViewModel(TDModule &db, QObject *parent) : GridTableModel(db, parent), m_db(db) {}
 
@@ -152,6 +168,19 @@ bool GridViewModel::setData(const QModelIndex &index, const QVariant &value, int
         return false;
     RecordSet &rs = records();
     const QString field = fieldAt(index.column());
+    const ColumnInfo &column = rs.columns().at(index.column());
+    QVariant v = value;
+    // An emptied cell is no value; blanks are text only in text columns.
+    if (v.typeId() == QMetaType::QString
+        && (v.toString().isEmpty() || (!rules::isTextKind(column) && v.toString().trimmed().isEmpty())))
+        v = QVariant();
+    // A text the column cannot hold is refused before anything is written.
+    const std::optional<QVariant> typed = rules::columnValue(column, v);
+    if (!typed) {
+        Q_EMIT failed(InvalidValueText(column));
+        return false;
+    }
+    v = *typed;
     if (rs.state() == RecordSet::State::Browse) {
         if (index.row() != rs.currentRow() && !rs.seek(index.row()))
             return false;
@@ -167,9 +196,6 @@ bool GridViewModel::setData(const QModelIndex &index, const QVariant &value, int
         return false;
     }
     const QVariant old = rs.value(field);
-    QVariant v = value;
-    if (v.typeId() == QMetaType::QString && v.toString().isEmpty())
-        v = QVariant();
     if (old == v && old.isNull() == v.isNull())
         return true;
     rs.setValue(field, v);

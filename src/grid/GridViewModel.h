@@ -9,6 +9,9 @@
 
 namespace vek {
 
+// The message for a typed text column c cannot hold ("输入非法的数值！", …).
+QString InvalidValueText(const ColumnInfo &c);
+
 // What the grid window shows: the lazy table model, plus calculated columns after the
 // table's own, display formats, read-only columns, editing through the record set (the
 // row being edited shows its buffer), an appended row while a new record is being

@@ -1,9 +1,9 @@
 #include "GridCellDelegate.h"
+#include "DateCellEditor.h"
 
 #include "grid/GridViewModel.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QPainter>
 
 namespace vek {
@@ -17,18 +17,36 @@ QWidget *GridCellDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
         auto *combo = new QComboBox(parent);
         combo->setEditable(true);
         combo->addItems(*pick);
-        return combo;
+        return track(combo);
     }
     if (!m_model.isCalcColumn(index.column())) {
         const ColumnInfo &c = m_model.records().columns().at(index.column());
         if (c.kind == ColumnInfo::Kind::Date) {
-            auto *edit = new QDateEdit(parent);
-            edit->setCalendarPopup(true);
-            edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-            return edit;
+            auto *edit = new DateCellEditor(parent);
+            edit->setToday(m_today);
+            return track(edit);
         }
     }
-    return QStyledItemDelegate::createEditor(parent, option, index);
+    return track(QStyledItemDelegate::createEditor(parent, option, index));
+}
+
+QWidget *GridCellDelegate::track(QWidget *editor) const
+{
+    m_openEditor = editor;
+    return editor;
+}
+
+bool GridCellDelegate::commitOpenEditor()
+{
+    QWidget *editor = m_openEditor.data();
+    if (!editor)
+        return false;
+    m_openEditor.clear();
+    // The view writes the text to the record and closes the editor, as when the user
+    // leaves the cell; buttons that take no focus would otherwise lose the text.
+    Q_EMIT commitData(editor);
+    Q_EMIT closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
 }
 
 void GridCellDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
@@ -38,9 +56,9 @@ void GridCellDelegate::setEditorData(QWidget *editor, const QModelIndex &index) 
         combo->setCurrentText(v.toString());
         return;
     }
-    if (auto *date = qobject_cast<QDateEdit *>(editor)) {
-        QDate d = QDate::fromString(v.toString().left(10), Qt::ISODate);
-        date->setDate(d.isValid() ? d : QDate::currentDate());
+    if (auto *date = qobject_cast<DateCellEditor *>(editor)) {
+        const QDate d = v.typeId() == QMetaType::QDate ? v.toDate() : QDate::fromString(v.toString().left(10), Qt::ISODate);
+        date->setText(d.isValid() ? d.toString(Qt::ISODate) : v.toString());
         return;
     }
     QStyledItemDelegate::setEditorData(editor, index);
@@ -52,8 +70,8 @@ void GridCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, 
         model->setData(index, combo->currentText());
         return;
     }
-    if (auto *date = qobject_cast<QDateEdit *>(editor)) {
-        model->setData(index, date->date().toString(Qt::ISODate));
+    if (auto *date = qobject_cast<DateCellEditor *>(editor)) {
+        model->setData(index, date->text().trimmed()); // empty clears the date
         return;
     }
     QStyledItemDelegate::setModelData(editor, model, index);
@@ -76,6 +94,9 @@ void GridCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
 void GridCellDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
+    // Records 1, 3, 5, … (rows 0, 2, 4, …) in $FFC4C4, a colour value: red C4, green C4, blue FF.
+    if (m_alternateRows && index.row() % 2 == 0)
+        option->backgroundBrush = QColor(0xC4, 0xC4, 0xFF);
     if (m_model.isDocumentColumn(index.column())) {
         option->palette.setColor(QPalette::Text, QColor(0, 0, 255));
         option->font.setUnderline(true);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QDate>
 #include <QHash>
+#include <QPointer>
 #include <QStringList>
 #include <QStyledItemDelegate>
 
@@ -8,8 +10,8 @@ namespace vek {
 
 class GridViewModel;
 
-// Cell editors and painting of the grid: pick lists as editable drop-downs, dates with a
-// calendar, document cells in blue and underlined.
+// Cell editors and painting of the grid: pick lists as editable drop-downs, dates as text
+// with a calendar, document cells in blue and underlined.
 class GridCellDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -24,6 +26,15 @@ public:
         m_verticalOnly = verticalOnly;
     }
 
+    // "间隔行背景颜色": every odd-numbered record painted in colour.
+    void setAlternateRows(bool on) { m_alternateRows = on; }
+    bool alternateRows() const { return m_alternateRows; }
+    // Where a date cell's calendar opens when the cell is empty.
+    void setToday(const QDate &today) { m_today = today; }
+    // Writes the text of a cell editor that is still open to the model and closes it;
+    // false when none is open.
+    bool commitOpenEditor();
+
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
@@ -34,10 +45,15 @@ protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 
 private:
+    QWidget *track(QWidget *editor) const;
+
     GridViewModel &m_model;
+    mutable QPointer<QWidget> m_openEditor;
+    QDate m_today = QDate::currentDate();
     QHash<int, QStringList> m_pickLists;
     bool m_horizontalOnly = false;
     bool m_verticalOnly = false;
+    bool m_alternateRows = false;
 };
 
 } // namespace vek

@@ -8,6 +8,7 @@
 
 #include "grid/PendingEdit.h"
 #include "grid/RecordHint.h"
+#include "platform/Clock.h"
 #include "platform/DbError.h"
 #include "platform/IniFile.h"
 #include "platform/Prompter.h"
@@ -96,9 +97,7 @@ void TfrmDBGrid::buildWidgets()
                              | QAbstractItemView::AnyKeyPressed);
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 8);
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
-    QPalette pal = m_table->palette();
-    pal.setColor(QPalette::AlternateBase, QColor(0xC4, 0xC4, 0xFF)); // $FFC4C4 as a colour value
-    m_table->setPalette(pal);
+    m_delegate->setToday(m_ctx.clock.today());
     m_table->installEventFilter(this);
     m_table->viewport()->installEventFilter(this);
     m_header->viewport()->installEventFilter(this);
@@ -127,6 +126,7 @@ void TfrmDBGrid::buildWidgets()
     column->addWidget(m_splitter, 1);
 
     connect(m_header, &QHeaderView::sectionClicked, this, &TfrmDBGrid::headerClicked);
+    connect(m_header, &QHeaderView::sectionMoved, this, &TfrmDBGrid::showFooters);
     connect(m_table, &QTableView::doubleClicked, this, &TfrmDBGrid::cellDoubleClicked);
     connect(m_table, &QTableView::customContextMenuRequested, this, [this](const QPoint &pos) {
         action("popEdit")->setEnabled(m_session->mayUpdate());
@@ -234,7 +234,12 @@ void TfrmDBGrid::buildPopupMenu()
     connect(action("popGridNone"), &QAction::triggered, this, [this] { setGridLines(false, false); });
     m_popup->addAction(addAction("popAlternate", "间隔行背景颜色"));
     action("popAlternate")->setCheckable(true);
-    connect(action("popAlternate"), &QAction::toggled, m_table, &QTableView::setAlternatingRowColors);
+    connect(action("popAlternate"), &QAction::toggled, this, [this](bool on) {
+        m_delegate->setAlternateRows(on);
+        m_table->viewport()->update();
+    });
+    // The choice is the resource's, kept from one opening to the next.
+    action("popAlternate")->setChecked(m_ctx.ini.boolValue(m_session->resource().title, "GridColor", false));
     QMenu *skins = m_popup->addMenu(QStringLiteral("界面风格"));
     for (const char *skin : {"海洋蓝色", "银色XP", "橄榄绿XP", "苹果水晶"})
         notYet(skins->addAction(QString::fromUtf8(skin)));

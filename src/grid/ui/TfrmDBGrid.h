@@ -88,12 +88,14 @@ private:
     void buildActions();
     void buildPopupMenu();
     QAction *addAction(const QString &name, const QString &text, void (TfrmDBGrid::*slot)() = nullptr);
+    void setUpRules();
     void applyColumns();
     void setUpClassification();
     void setUpSchoolMode();
     void setUpBirthdayMode();
     void applyRights();
-    void updateFooters();
+    void updateFooters(); // reads the values under the current condition
+    void showFooters();   // puts them and the row labels into the footer
     void recordChanged();
     void currentRowChanged(const QModelIndex &current, const QModelIndex &previous);
     void headerClicked(int logical);
@@ -125,6 +127,8 @@ private:
     QLabel *m_sortLabel = nullptr;
     QToolButton *m_showPane = nullptr;
     QHash<QString, QAction *> m_actions;
+    FooterResult m_footerValues;
+    QString m_ruleSetUpError; // last one shown
     int m_lastPaneWidth = 180;
     Qt::KeyboardModifiers m_titleClickModifiers; // held when a title was last pressed
     bool m_moving = false;

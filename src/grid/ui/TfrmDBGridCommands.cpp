@@ -4,11 +4,14 @@
 #include "ClassificationPane.h"
 #include "FindBarWidget.h"
 #include "FooterView.h"
+#include "GridCellDelegate.h"
 #include "MultiLevelHeaderView.h"
 
 #include "grid/CopyRecord.h"
+#include "grid/DocumentLink.h"
 #include "grid/PendingEdit.h"
 #include "grid/RecordHint.h"
+#include "platform/AppPaths.h"
 #include "platform/DbError.h"
 #include "platform/Prompter.h"
 #include "platform/TDModule.h"
@@ -17,8 +20,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
-#include <QDir>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -30,6 +31,8 @@ namespace vek {
 
 bool TfrmDBGrid::settleEdit()
 {
+    // Text still in a cell editor belongs to the record first.
+    m_delegate->commitOpenEditor();
     RecordSet &rs = m_session->records();
     if (rs.state() == RecordSet::State::Browse || rs.state() == RecordSet::State::Inactive)
         return true;
@@ -163,24 +166,43 @@ void TfrmDBGrid::copySelectedRows()
     if (!settleEdit())
         return;
     RecordSet &rs = m_session->records();
-    QList<int> rows;
-    for (const QModelIndex &i : m_table->selectionModel()->selectedRows())
-        rows << i.row();
+    QList<QVariantMap> copies;
     try {
-        for (int row : rows) {
-            if (row >= rs.rowCount())
+        for (const QModelIndex &i : m_table->selectionModel()->selectedRows()) {
+            if (i.row() >= rs.rowCount())
                 continue;
-            rs.seek(row);
-            const QVariantMap values = RememberForCopy(rs, m_session->rules().autoAddFields());
+            rs.seek(i.row());
+            copies << RememberForCopy(rs, m_session->rules().autoAddFields());
+        }
+    } catch (const DbError &e) {
+        m_ctx.prompter.error(e.message());
+        return;
+    }
+    if (copies.isEmpty())
+        return;
+    // All copies or none: a copy the rules refuse undoes the ones before it.
+    bool copied = false;
+    try {
+        Transaction tx(m_ctx.db);
+        for (const QVariantMap &values : copies) {
             rs.insert();
             ApplyCopy(rs, values);
             rs.post();
         }
+        tx.commit();
+        copied = true;
     } catch (const RecordRefused &) {
-        // Told already; the record refused stays in the buffer for the user to mend.
+        rs.cancel();
+        m_ctx.prompter.info(QStringLiteral("复制未完成，没有记录被复制。"));
     } catch (const DbError &) {
         rs.cancel();
         m_ctx.prompter.error(QStringLiteral("当前数据表为只读或浏览状态，无法复制!"));
+    }
+    try {
+        if (!copied)
+            m_session->model().refresh(); // forget the keys of copies that were undone
+    } catch (const DbError &e) {
+        m_ctx.prompter.error(e.message());
     }
     m_session->model().rowChangedOutside();
     afterRequery();
@@ -286,16 +308,11 @@ void TfrmDBGrid::cellDoubleClicked(const QModelIndex &index)
     GridViewModel &model = m_session->model();
     const QString text = model.displayText(index.row(), index.column());
     if (model.isDocumentColumn(index.column()) && !text.trimmed().isEmpty()) {
-        const QString t = text.trimmed();
-        QUrl url;
-        if (t.contains(QLatin1String("://")))
-            url = QUrl(t);
-        else if (t.contains('@') && !t.contains('/') && !t.contains('\\'))
-            url = QUrl(QStringLiteral("mailto:") + t);
-        else
-            url = QUrl::fromLocalFile(QFileInfo(t).isAbsolute() ? t : QDir(QCoreApplication::applicationDirPath()).filePath(t));
-        if (!QDesktopServices::openUrl(url))
-            m_ctx.prompter.error(QStringLiteral("无法打开：") + t);
+        const QUrl url = DocumentTarget(text, {AppPaths::programDir(), AppPaths::userDataDir()});
+        if (!url.isValid())
+            m_ctx.prompter.error(QStringLiteral("文件不存在：") + text.trimmed());
+        else if (!QDesktopServices::openUrl(url))
+            m_ctx.prompter.error(QStringLiteral("无法打开：") + text.trimmed());
         return;
     }
     if (m_findBar->isVisible() && m_findBar->takeCellValue() && !model.isCalcColumn(index.column()))
@@ -352,14 +369,13 @@ void TfrmDBGrid::activated()
     if (!m_opened || m_session->specialMode())
         return;
     // Set-up afresh without requerying: a pending edit stays with the user.
-    m_session->setUpRules();
+    setUpRules();
     applyRights();
     recordChanged();
 }
 
 void TfrmDBGrid::closeEvent(QCloseEvent *event)
 {
-    m_table->setFocus(); // an open cell editor hands its text to the record
     if (!settleEdit()) {
         event->ignore();
         return;

@@ -26,7 +26,7 @@ void TfrmDBGrid::open()
     m_session->open();
     m_findBar->refillFields();
     m_classPane->refillFieldList();
-    m_session->setUpRules();
+    setUpRules();
     applyColumns();
     connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TfrmDBGrid::currentRowChanged);
     if (m_session->birthdayField())
@@ -38,6 +38,16 @@ void TfrmDBGrid::open()
     applyRights();
     m_opened = true;
     afterRequery();
+}
+
+void TfrmDBGrid::setUpRules()
+{
+    m_session->setUpRules();
+    // Rules that could not be read are not enforced: say so, once for each new failure.
+    const QString error = m_session->rules().lastSetUpError();
+    if (!error.isEmpty() && error != m_ruleSetUpError)
+        m_ctx.prompter.warning(error);
+    m_ruleSetUpError = error;
 }
 
 void TfrmDBGrid::applyColumns()
@@ -130,16 +140,24 @@ void TfrmDBGrid::applyRights()
 
 void TfrmDBGrid::updateFooters()
 {
+    m_footerValues = {};
+    if (m_session->plan().footerRowCount() > 0) {
+        try {
+            m_footerValues = m_session->footers();
+        } catch (const DbError &) {
+            // footers stay empty; the records are still shown
+        }
+    }
+    showFooters();
+}
+
+void TfrmDBGrid::showFooters()
+{
     const ColumnPlan &plan = m_session->plan();
     m_footer->clearCells();
     if (plan.footerRowCount() == 0)
         return;
-    FooterResult result;
-    try {
-        result = m_session->footers();
-    } catch (const DbError &) {
-        return; // footers stay empty; the records are still shown
-    }
+    const FooterResult &result = m_footerValues;
     GridViewModel &model = m_session->model();
     int row = 0;
     auto fill = [&](bool present, const QMap<QString, QVariant> &values, bool PlannedColumn::*flag) {
@@ -157,11 +175,22 @@ void TfrmDBGrid::updateFooters()
     fill(plan.sumRow, result.sum, &PlannedColumn::sum);
     fill(plan.averageRow, result.average, &PlannedColumn::average);
     fill(plan.countRow, result.count, &PlannedColumn::count);
-    // The labels go into the first visible column.
-    const int firstLogical = m_header->logicalIndex(0);
-    for (int r = 0; r < plan.footerLabels.size(); ++r) {
-        if (!plan.footerLabels[r].isEmpty() && firstLogical >= 0)
-            m_footer->setCell(r, firstLogical, plan.footerLabels[r]);
+    // The labels go into the column the user sees first, which the saved layout or a
+    // drag may have changed, and never over a value of that column.
+    int firstLogical = -1;
+    for (int v = 0; v < m_header->count() && firstLogical < 0; ++v) {
+        if (!m_table->isColumnHidden(m_header->logicalIndex(v)))
+            firstLogical = m_header->logicalIndex(v);
+    }
+    for (const PlannedColumn &pc : plan.columns) {
+        const int column = pc.calculated ? model.calcColumn(pc.calcIndex) : model.columnOf(pc.field);
+        if (column != firstLogical)
+            continue;
+        const QStringList labels = FooterLabelsFor(plan, pc);
+        for (int r = 0; r < labels.size(); ++r) {
+            if (!labels[r].isEmpty())
+                m_footer->setCell(r, firstLogical, labels[r]);
+        }
     }
 }
 
@@ -204,7 +233,10 @@ QString TfrmDBGrid::recordHint()
         if (logical < 0 || m_table->isColumnHidden(logical))
             continue;
         const QString title = model.headerData(logical, Qt::Horizontal).toString().replace('|', ' ');
-        lines << qMakePair(title, model.displayText(row, logical));
+        if (!model.isCalcColumn(logical) && rs.columns().at(logical).kind == ColumnInfo::Kind::Blob)
+            lines << qMakePair(title, PictureHintValue(!model.displayText(row, logical).isEmpty()));
+        else
+            lines << qMakePair(title, model.displayText(row, logical));
     }
     return RecordHintText(lines);
 }
@@ -214,6 +246,7 @@ void TfrmDBGrid::saveLayout()
     if (!m_opened)
         return;
     m_ctx.ini.setValue(windowTitle(), "GridLayout", QString::fromLatin1(m_header->saveState().toBase64()));
+    m_ctx.ini.setBool(m_session->resource().title, "GridColor", action("popAlternate")->isChecked());
     // The pane keeps the width the user gave it; a collapsed pane keeps the stored one.
     const int width = paneWidth();
     if (!m_school && width > 10)

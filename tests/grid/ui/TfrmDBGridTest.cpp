@@ -1,11 +1,9 @@
-#include "app/CurrentResource.h"
-#include "app/GridHandOver.h"
+#include "GridWindowFixture.h"
+
 #include "grid/ui/ClassificationPane.h"
 #include "grid/ui/FindBarWidget.h"
 #include "grid/ui/FooterView.h"
 #include "grid/ui/TfrmDBGrid.h"
-#include "platform/Query.h"
-#include "support/DemoFixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,61 +27,99 @@ using namespace vek;
 
 namespace {
 
-class GridWindow : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        f.db.openSqliteFile(f.libraryPath());
-        f.ctx->user.name = "admin";
-        f.ctx->user.level = 0;
-    }
+using GridWindow = test::GridWindowTest;
 
-    int resourceId(const QString &title)
-    {
-        return Query::scalar(f.db, "SELECT id FROM usys_system WHERE AppTitle = :HostTitle", {{":HostTitle", title}}).toInt();
-    }
-
-    std::unique_ptr<TfrmDBGrid> openGrid(const QString &title)
-    {
-        const CurrentResource r = LoadCurrentResource(*f.ctx, resourceId(title));
-        auto grid = std::make_unique<TfrmDBGrid>(*f.ctx, GridResourceFor(r, false));
-        grid->setAttribute(Qt::WA_DeleteOnClose, false);
-        grid->open();
-        grid->resize(1000, 600);
-        return grid;
-    }
-
-    int count(const QString &where = {}, const QVariantMap &binds = {})
-    {
-        Query q(f.db);
-        q.prepare("SELECT count(*) FROM " + f.db.dialect().quoteIdent("学生档案") + (where.isEmpty() ? QString() : " WHERE " + where));
-        for (auto it = binds.begin(); it != binds.end(); ++it)
-            q.bind(it.key(), it.value());
-        q.exec();
-        return q.next() ? q.value(0).toInt() : -1;
-    }
-
-    int column(TfrmDBGrid &g, const QString &field) { return g.session().model().columnOf(field); }
-
-    test::DemoFixture f;
-};
+} // namespace
 
 TEST_F(GridWindow, OpensWithDictionaryTitlesCountsAndFooters)
 {
+    setDict("入学成绩", "GridTitleCaption", QStringLiteral("成绩|入学"));
     auto grid = openGrid("学生档案");
+    GridViewModel &m = grid->session().model();
     const int students = count();
     ASSERT_GT(students, 10);
-    EXPECT_EQ(grid->session().model().rowCount(), students);
-    EXPECT_TRUE(grid->recordLabelText().endsWith(":" + QString::number(students))) << grid->recordLabelText().toStdString();
+    EXPECT_EQ(m.rowCount(), students);
+    EXPECT_EQ(grid->recordLabelText(), "学生数:" + QString::number(students));
+    EXPECT_EQ(m.headerData(column(*grid, "编号"), Qt::Horizontal).toString(), "学号") << "the dictionary's caption";
+    EXPECT_EQ(m.headerData(column(*grid, "入学成绩"), Qt::Horizontal).toString(), "成绩|入学");
+    EXPECT_GT(grid->table()->horizontalHeader()->sizeHint().height(), 2 * grid->fontMetrics().height())
+        << "a title with | takes two header levels";
+
     const FooterView *footer = grid->footer();
-    ASSERT_GT(footer->rows(), 0);
-    const QVariant sum = Query::scalar(f.db, "SELECT sum(" + f.db.dialect().quoteIdent("入学成绩") + ") FROM " + f.db.dialect().quoteIdent("学生档案"));
-    bool found = false;
-    for (int r = 0; r < footer->rows(); ++r)
-        found = found || footer->cell(r, column(*grid, "入学成绩")) == FooterText(sum);
-    EXPECT_TRUE(found) << "the sum of 入学成绩 is in a footer row";
-    EXPECT_FALSE(grid->recordHint().isEmpty());
-    EXPECT_TRUE(grid->recordHint().contains(QStringLiteral("】∶")));
+    ASSERT_EQ(footer->rows(), 3);
+    const int score = column(*grid, "入学成绩");
+    const QString sql = "SELECT %1(" + q("入学成绩") + ") FROM " + q("学生档案");
+    EXPECT_EQ(footer->cell(0, score), FooterText(Query::scalar(f.db, sql.arg("sum"))));
+    EXPECT_EQ(footer->cell(1, score), FooterText(Query::scalar(f.db, sql.arg("avg"))));
+    EXPECT_EQ(footer->cell(2, score), FooterText(Query::scalar(f.db, sql.arg("count"))));
+    const int first = column(*grid, "编号");
+    EXPECT_EQ(footer->cell(0, first), "合计");
+    EXPECT_EQ(footer->cell(1, first), "平均");
+    EXPECT_EQ(footer->cell(2, first), "记数");
+
+    const QString hint = grid->recordHint();
+    EXPECT_TRUE(hint.startsWith("【学号】\u2236" + m.records().valueAt(0, "编号").toString() + "\r\n")) << hint.toStdString();
+    EXPECT_TRUE(hint.contains("【成绩 入学】\u2236")) << hint.toStdString();
+}
+
+TEST_F(GridWindow, FooterLabelsFollowTheColumnShownFirstAndNeverCoverAValue)
+{
+    auto grid = openGrid("学生档案");
+    QHeaderView *header = grid->table()->horizontalHeader();
+    const FooterView *footer = grid->footer();
+    const int score = column(*grid, "入学成绩");
+    const int name = column(*grid, "姓名");
+    const QString sum = footer->cell(0, score);
+    ASSERT_FALSE(sum.isEmpty());
+
+    header->moveSection(header->visualIndex(score), 0); // a user drags the scores to the front
+    EXPECT_EQ(footer->cell(0, score), sum);
+    EXPECT_EQ(footer->cell(0, column(*grid, "编号")), "") << "the label left with its column";
+    header->moveSection(header->visualIndex(name), 0);
+    EXPECT_EQ(footer->cell(0, name), "合计");
+    EXPECT_EQ(footer->cell(2, name), "记数");
+    EXPECT_EQ(footer->cell(0, score), sum);
+
+    // A refresh keeps them where they are.
+    grid->refreshDisplay();
+    EXPECT_EQ(footer->cell(0, name), "合计");
+    EXPECT_EQ(footer->cell(0, score), sum);
+}
+
+TEST_F(GridWindow, PictureCellsAreNamedInTheRecordHint)
+{
+    Query::run(f.db, "ALTER TABLE " + q("学生档案") + " ADD COLUMN " + q("照片") + " BLOB");
+    Query::run(f.db, "UPDATE " + q("学生档案") + " SET " + q("照片") + " = :HostP WHERE rowid = (SELECT min(rowid) FROM " + q("学生档案") + ")",
+               {{":HostP", QByteArray("\xff\xd8\xff\xe0 picture", 14)}});
+    setResource("学生档案", "FirstFieldlist", "编号,姓名,照片");
+    auto grid = openGrid("学生档案");
+    grid->show();
+    grid->table()->setCurrentIndex(grid->session().model().index(0, 0));
+    EXPECT_TRUE(grid->recordHint().endsWith("【照片】\u2236(包含图片)")) << grid->recordHint().toStdString();
+    grid->table()->setCurrentIndex(grid->session().model().index(1, 0));
+    EXPECT_TRUE(grid->recordHint().endsWith("【照片】\u2236(无图片)")) << grid->recordHint().toStdString();
+}
+
+TEST_F(GridWindow, EveryOddRecordIsColouredWhileAskedAndTheChoiceIsKept)
+{
+    f.ini->setBool("学生档案", "GridColor", true);
+    auto grid = openGrid("学生档案");
+    grid->show();
+    QApplication::processEvents();
+    ASSERT_TRUE(grid->action("popAlternate")->isChecked());
+    QTableView *table = grid->table();
+    auto background = [&](int row) {
+        // The right end of a name cell: past the text, inside the cell.
+        const QRect cell = table->visualRect(grid->session().model().index(row, column(*grid, "姓名")));
+        return table->viewport()->grab().toImage().pixelColor(cell.right() - 3, cell.center().y());
+    };
+    const QColor coloured(0xC4, 0xC4, 0xFF);
+    EXPECT_EQ(background(2), coloured) << "record 3";
+    EXPECT_NE(background(3), coloured) << "record 4";
+    grid->action("popAlternate")->setChecked(false);
+    EXPECT_NE(background(2), coloured);
+    grid->close();
+    EXPECT_FALSE(f.ini->boolValue("学生档案", "GridColor", true));
 }
 
 TEST_F(GridWindow, CalculatedColumnShowsExactAge)
@@ -118,30 +154,55 @@ TEST_F(GridWindow, ClassificationNodeFiltersAndNewRecordsTakeItsValue)
     ASSERT_EQ(rs.state(), RecordSet::State::Insert);
     EXPECT_EQ(rs.value("班级").toString(), value);
     rs.cancel();
+
+    // Another filter replaces the node's: new records no longer take its value.
+    FindBarWidget *bar = grid->findBar();
+    bar->findChild<QComboBox *>("findField")->setCurrentIndex(bar->findChild<QComboBox *>("findField")->findData("性别"));
+    bar->findChild<QLineEdit *>("findValue")->setText(QStringLiteral("女"));
+    bar->filter();
+    grid->addRecord();
+    ASSERT_EQ(rs.state(), RecordSet::State::Insert);
+    EXPECT_TRUE(rs.value("班级").isNull()) << rs.value("班级").toString().toStdString();
+    rs.cancel();
 }
 
 TEST_F(GridWindow, FindBarFiltersByEachRelationUnderTheStandingFilter)
 {
+    setResource("学生档案", "sFilter", QStringLiteral("[性别]='女'"));
     auto grid = openGrid("学生档案");
     FindBarWidget *bar = grid->findBar();
     auto *field = bar->findChild<QComboBox *>("findField");
     auto *relation = bar->findChild<QComboBox *>("findRelation");
     auto *value = bar->findChild<QLineEdit *>("findValue");
     ASSERT_TRUE(field && relation && value);
-    const int at = field->findData(QStringLiteral("入学成绩"));
-    ASSERT_GE(at, 0);
-    field->setCurrentIndex(at);
+    const QString girls = q("性别") + " = '女'";
+    const int standing = count(girls);
+    ASSERT_LT(standing, count());
+    EXPECT_EQ(grid->session().model().rowCount(), standing);
+
+    field->setCurrentIndex(field->findData(QStringLiteral("入学成绩")));
     const char *ops[] = {"=", ">", ">=", "<", "<=", "<>"};
-    const QString score = f.db.dialect().quoteIdent("入学成绩");
+    const QString score = q("入学成绩");
     for (int r = 0; r < 6; ++r) {
         relation->setCurrentIndex(r);
         value->setText("500");
         bar->filter();
         ASSERT_TRUE(bar->filterOn());
-        EXPECT_EQ(grid->session().model().rowCount(), count(score + " " + ops[r] + " 500")) << ops[r];
+        EXPECT_EQ(grid->session().model().rowCount(), count(girls + " AND " + score + " " + ops[r] + " 500")) << ops[r];
         bar->filter(); // off again: the standing filter alone
-        EXPECT_EQ(grid->session().model().rowCount(), count());
+        EXPECT_EQ(grid->session().model().rowCount(), standing);
     }
+    // "模糊" keeps the values that contain the text.
+    field->setCurrentIndex(field->findData(QStringLiteral("姓名")));
+    relation->setCurrentIndex(6);
+    value->setText(QStringLiteral("秀"));
+    bar->filter();
+    const int like = count(girls + " AND " + q("姓名") + " LIKE '%秀%'");
+    ASSERT_GT(like, 0);
+    EXPECT_EQ(grid->session().model().rowCount(), like);
+    bar->filter();
+
+    field->setCurrentIndex(field->findData(QStringLiteral("入学成绩")));
     value->setText("abc");
     f.prompter.clear();
     bar->filter();
@@ -163,82 +224,6 @@ TEST_F(GridWindow, FindMovesToTheNextMatchAndSaysWhenThereIsNone)
     value->setText(last);
     bar->find();
     EXPECT_EQ(grid->session().records().value("姓名").toString(), last);
-}
-
-TEST_F(GridWindow, RequiredAndUniqueRulesKeepTheInput)
-{
-    auto grid = openGrid("学生档案");
-    RecordSet &rs = grid->session().records();
-    const QString existing = rs.valueAt(0, "编号").toString();
-    grid->addRecord();
-    ASSERT_EQ(rs.state(), RecordSet::State::Insert);
-    rs.setValue("编号", existing);
-    rs.setValue("姓名", QStringLiteral("新同学"));
-    f.prompter.answerNext(Prompter::Answer::No); // do not give it up: stay with the refused record
-    EXPECT_FALSE(grid->settleEdit());
-    EXPECT_EQ(f.prompter.lastText(), QStringLiteral("当前记录未能保存，是否放弃修改？"));
-    EXPECT_TRUE(f.prompter.texts().join("\n").contains(QStringLiteral("字段内容不能重复,请检查!")))
-        << f.prompter.texts().join("\n").toStdString();
-    EXPECT_EQ(rs.state(), RecordSet::State::Insert);
-    EXPECT_EQ(rs.value("姓名").toString(), QStringLiteral("新同学"));
-    rs.cancel();
-}
-
-TEST_F(GridWindow, AnEditSurvivesSwitchingToAnotherWindowAndBack)
-{
-    QMdiArea mdi;
-    mdi.resize(1000, 700);
-    auto *grid = openGrid("学生档案").release();
-    grid->setAttribute(Qt::WA_DeleteOnClose, true);
-    QMdiSubWindow *sub = mdi.addSubWindow(grid);
-    QObject::connect(&mdi, &QMdiArea::subWindowActivated, grid, [grid, sub](QMdiSubWindow *w) {
-        if (w == sub)
-            grid->activated();
-    });
-    auto *other = new QWidget;
-    QMdiSubWindow *otherSub = mdi.addSubWindow(other);
-    mdi.show();
-    sub->show();
-    otherSub->show();
-    mdi.setActiveSubWindow(sub);
-
-    GridViewModel &m = grid->session().model();
-    m.setEditable(true);
-    const int name = m.columnOf("姓名");
-    ASSERT_TRUE(m.setData(m.index(2, name), QStringLiteral("改过的名字")));
-    mdi.setActiveSubWindow(otherSub);
-    mdi.setActiveSubWindow(sub);
-    RecordSet &rs = grid->session().records();
-    EXPECT_EQ(rs.state(), RecordSet::State::Edit);
-    EXPECT_EQ(m.data(m.index(2, name)).toString(), QStringLiteral("改过的名字"));
-    const QVariant key = rs.keyAt(2);
-    // Closing posts it through the rules.
-    sub->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(Query::scalar(f.db, "SELECT " + f.db.dialect().quoteIdent("姓名") + " FROM " + f.db.dialect().quoteIdent("学生档案")
-                                      + " WHERE rowid = :HostK",
-                            {{":HostK", key}})
-                  .toString(),
-              QStringLiteral("改过的名字"));
-}
-
-TEST_F(GridWindow, DeleteAsksAndMultiRowDeleteIsAllOrNothing)
-{
-    auto grid = openGrid("学生档案");
-    const int before = count();
-    f.prompter.answerNext(Prompter::Answer::No);
-    grid->deleteRecord();
-    EXPECT_EQ(f.prompter.lastText(), QStringLiteral("确定要删除这条数据吗?"));
-    EXPECT_EQ(count(), before);
-
-    grid->table()->selectRow(0);
-    grid->table()->selectionModel()->select(grid->session().model().index(1, 0),
-                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    f.prompter.answerNext(Prompter::Answer::Yes);
-    grid->deleteSelectedRows();
-    EXPECT_EQ(f.prompter.shown().last().text, QStringLiteral("是否要删除当前选择的2条数据记录?"));
-    EXPECT_EQ(count(), before - 2);
-    EXPECT_EQ(grid->session().model().rowCount(), before - 2);
 }
 
 TEST_F(GridWindow, SortingByTitleKeepsTheStandingFilterAndCtrlClears)
@@ -305,19 +290,3 @@ TEST_F(GridWindow, ClassificationPaneCollapsesAndComesBackWithItsWidth)
     EXPECT_EQ(f.ini->intValue("学生档案", "TreeviewWidth", 0), 260);
 }
 
-TEST_F(GridWindow, AUserWithoutDeleteRightIsRefusedByTheCommandItself)
-{
-    f.ctx->user.name = "teacher";
-    f.ctx->user.level = 1;
-    f.ctx->shownResourceTitles << QStringLiteral("学生档案");
-    auto grid = openGrid("学生档案");
-    const int before = count();
-    EXPECT_FALSE(grid->action("actDelete")->isVisible());
-    f.prompter.clear();
-    grid->table()->selectRow(0);
-    grid->clearRecords();
-    EXPECT_EQ(count(), before);
-    EXPECT_FALSE(f.prompter.shown().isEmpty()) << "the refusal is said";
-}
-
-} // namespace
