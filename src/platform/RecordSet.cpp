@@ -305,6 +305,10 @@ void RecordSet::post()
         q.bind(QStringLiteral(":HostV%1").arg(i), m_buffer[i]);
     }
     q.exec();
+    // The row may have gone meanwhile (another window, another user): an update that
+    // touched nothing saved nothing, and must not pass for a save.
+    if (m_state == State::Edit && q.numRowsAffected() == 0)
+        throw DbError(QStringLiteral("该记录已被删除或不存在，修改未能保存。"));
     if (m_state == State::Insert && q.next())
         key = q.value(0);
     // SQLite cannot commit while a statement is still stepping.

@@ -24,7 +24,7 @@ class TDModule;
 // Editing: edit() or insert() start a change in a buffer, post() writes it in one
 // transaction between the beforePost and afterPost hooks, cancel() drops it. A hook
 // refuses by throwing; the transaction is then rolled back and the buffer kept, so
-// nothing typed is lost.
+// nothing typed is lost. So does an edit of a row that no longer exists.
 class RecordSet {
 public:
     enum class State { Inactive, Browse, Edit, Insert };

@@ -128,6 +128,41 @@ TEST_P(RecordSetOnEngine, HooksRefuseOrFollowInTheSameTransaction)
     EXPECT_EQ(rs.rowCount(), 3);
 }
 
+TEST_P(RecordSetOnEngine, AnEditOfARowDeletedMeanwhileFailsAndKeepsTheInput)
+{
+    const QString table = db().dialect().quoteIdent("学生");
+    Query::run(db(), "CREATE TABLE audit (note varchar(40))");
+    RecordSet rs(db());
+    rs.open("学生", {}, {}, {}, db().dialect().quoteIdent("编号"));
+    int afterPosts = 0, committed = 0;
+    rs.beforePost = [&](RecordSet &r) {
+        Query::run(db(), "INSERT INTO audit VALUES (:HostNote)", {{":HostNote", r.value("姓名")}});
+    };
+    rs.afterPost = [&](RecordSet &) { ++afterPosts; };
+    rs.afterCommit = [&](RecordSet &) { ++committed; };
+
+    rs.edit();
+    rs.post(); // the row is there: saving unchanged values is a save
+    EXPECT_EQ(committed, 1);
+
+    rs.edit();
+    rs.setValue("姓名", "李明");
+    Query::run(db(), "DELETE FROM " + table + " WHERE " + db().dialect().quoteIdent("编号") + " = '001'");
+    try {
+        rs.post();
+        FAIL() << "an update that touched no row passed for a save";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.message(), "该记录已被删除或不存在，修改未能保存。");
+    }
+    EXPECT_EQ(rs.state(), RecordSet::State::Edit);
+    EXPECT_EQ(rs.value("姓名").toString(), "李明");
+    EXPECT_TRUE(rs.isModified());
+    EXPECT_EQ(afterPosts, 1);
+    EXPECT_EQ(committed, 1);
+    EXPECT_EQ(Query::scalar(db(), "SELECT count(*) FROM audit").toInt(), 1) << "the transaction was rolled back";
+    EXPECT_EQ(Query::scalar(db(), "SELECT count(*) FROM " + table).toInt(), 2);
+}
+
 TEST_P(RecordSetOnEngine, ATableWithoutKeyOnTheServerIsReadOnly)
 {
     Query::run(db(), "CREATE TABLE nokey (a varchar(5))");
