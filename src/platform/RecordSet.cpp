@@ -337,13 +337,19 @@ void RecordSet::remove()
         throw DbError(QStringLiteral("该数据表没有主键，只能浏览"));
     if (m_row < 0)
         return;
-    Transaction tx(m_db);
+    const int row = m_row;
+    const QVariant key = m_keys.value(row);
+    // The hook may ask the user; no transaction is held open while the question waits,
+    // or a No would also roll back what other windows saved meanwhile.
     if (beforeDelete)
         beforeDelete(*this);
-    const QString keyExpr = m_rowid ? m_keyColumn : m_db.dialect().quoteExactIdent(m_keyColumn);
+    // Meanwhile the set may have been moved, edited or re-read: never delete another row.
+    if (m_state != State::Browse || m_row != row || !m_keys.matches(row, key))
+        throw DbError(QStringLiteral("当前记录已变动，未删除任何记录。"));
+    Transaction tx(m_db);
     Query q(m_db);
-    q.prepare("DELETE FROM " + m_db.dialect().quoteExactIdent(m_table) + " WHERE " + keyExpr + " = :HostKey");
-    q.bind(QStringLiteral(":HostKey"), m_keys.value(m_row));
+    q.prepare("DELETE FROM " + m_db.dialect().quoteExactIdent(m_table) + " WHERE " + keyExpression() + " = :HostKey");
+    q.bind(QStringLiteral(":HostKey"), key);
     q.exec();
     tx.commit();
     m_keys.removeAt(m_row);

@@ -95,7 +95,7 @@ public:
     Hook beforePost;   // may throw to refuse
     Hook afterPost;    // runs inside the same transaction, after the row is written
     Hook afterCommit;  // after the save is committed and the set is browsing again
-    Hook beforeDelete; // may throw to refuse
+    Hook beforeDelete; // outside any transaction of remove(); may throw to refuse
 
 private:
     const QVariantList &rowValues(int row);

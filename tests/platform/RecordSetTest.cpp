@@ -3,6 +3,7 @@
 #include "platform/RecordSet.h"
 #include "support/TestSupport.h"
 
+#include <functional>
 #include <stdexcept>
 
 using namespace vek;
@@ -161,6 +162,56 @@ TEST_P(RecordSetOnEngine, AnEditOfARowDeletedMeanwhileFailsAndKeepsTheInput)
     EXPECT_EQ(committed, 1);
     EXPECT_EQ(Query::scalar(db(), "SELECT count(*) FROM audit").toInt(), 1) << "the transaction was rolled back";
     EXPECT_EQ(Query::scalar(db(), "SELECT count(*) FROM " + table).toInt(), 2);
+}
+
+TEST_P(RecordSetOnEngine, DeleteChecksTheRowAgainAfterTheHook)
+{
+    const QString table = db().dialect().quoteIdent("学生");
+    const QString id = db().dialect().quoteIdent("编号");
+    const struct {
+        const char *what;
+        std::function<void(RecordSet &)> hook;
+        QStringList left;
+    } cases[] = {
+        {"moved", [](RecordSet &r) { r.next(); }, {"李雷", "韩梅梅", "王芳"}},
+        {"editing", [](RecordSet &r) { r.edit(); }, {"李雷", "韩梅梅", "王芳"}},
+        // Deleted elsewhere and read again: the same position now holds the next record.
+        {"re-read",
+         [&](RecordSet &r) {
+             Query::run(db(), "DELETE FROM " + table + " WHERE " + id + " = '001'");
+             r.refresh();
+         },
+         {"韩梅梅", "王芳"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordSet rs(db());
+        rs.open("学生", {}, {}, {}, id);
+        rs.beforeDelete = c.hook;
+        EXPECT_THROW(rs.remove(), DbError);
+        RecordSet check(db());
+        check.open("学生", {}, {}, {}, id);
+        EXPECT_EQ(names(check), c.left);
+    }
+
+    // What another window saves while the question waits stays saved when the answer is No.
+    RecordSet other(db());
+    other.open("学生", {}, {}, {}, id);
+    RecordSet rs(db());
+    rs.open("学生", {}, {}, {}, id);
+    rs.beforeDelete = [&](RecordSet &) {
+        other.edit();
+        other.setValue("姓名", "韩梅");
+        other.post();
+        throw std::runtime_error("no");
+    };
+    EXPECT_THROW(rs.remove(), std::runtime_error);
+    EXPECT_EQ(names(rs), (QStringList{"韩梅", "王芳"}));
+    testDb().reopen();
+    EXPECT_EQ(Query::scalar(db(), "SELECT " + db().dialect().quoteIdent("姓名") + " FROM " + table + " WHERE " + id
+                                      + " = '002'")
+                  .toString(),
+              "韩梅");
 }
 
 TEST_P(RecordSetOnEngine, ATableWithoutKeyOnTheServerIsReadOnly)
