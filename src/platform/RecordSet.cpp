@@ -326,8 +326,13 @@ void RecordSet::post()
     m_state = State::Browse;
     m_buffer.clear();
     m_modified = false;
-    if (afterCommit)
-        afterCommit(*this);
+    // Inside a caller's transaction the save is not final yet: the hook waits for the
+    // outer commit and is dropped with a rollback. It is looked up when it runs, so a
+    // hook detached meanwhile is not called, nor is a set destroyed meanwhile.
+    m_db.runAfterCommit([this, alive = std::weak_ptr<const bool>(m_alive)] {
+        if (alive.lock() && afterCommit)
+            afterCommit(*this);
+    });
 }
 
 void RecordSet::remove()

@@ -94,7 +94,7 @@ public:
     Hook beforeEdit;   // before edit() copies the row; may throw to refuse
     Hook beforePost;   // may throw to refuse
     Hook afterPost;    // runs inside the same transaction, after the row is written
-    Hook afterCommit;  // after the save is committed and the set is browsing again
+    Hook afterCommit;  // once the save is committed (by the outermost transaction) and the set browses
     Hook beforeDelete; // outside any transaction of remove(); may throw to refuse
 
 private:
@@ -118,6 +118,8 @@ private:
     State m_state = State::Inactive;
     QVariantList m_buffer;
     bool m_modified = false;
+    // Expires with the set: a hook call waiting for an outer commit checks it first.
+    std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
 };
 
 } // namespace vek

@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUrl>
+#include <exception>
 
 namespace vek {
 
@@ -147,6 +148,7 @@ void TDModule::openPrepared(const QString &what)
     }
     m_txDepth = 0;
     m_txFailed = false;
+    m_afterCommit.clear();
 }
 
 void TDModule::close()
@@ -164,6 +166,7 @@ void TDModule::close()
     QSqlDatabase::removeDatabase(m_name);
     m_txDepth = 0;
     m_txFailed = false;
+    m_afterCommit.clear();
 }
 
 void TDModule::reopen()
@@ -282,6 +285,9 @@ void TDModule::commit()
         throw DbError(QStringLiteral("no transaction to commit"));
     if (--m_txDepth > 0)
         return;
+    // Taken first: whatever happens below, nothing queued survives this transaction.
+    std::vector<std::function<void()>> actions;
+    actions.swap(m_afterCommit);
     if (m_txFailed) {
         database().rollback();
         m_txFailed = false;
@@ -292,6 +298,27 @@ void TDModule::commit()
         database().rollback();
         throw DbError(msg);
     }
+    std::exception_ptr first;
+    for (auto &action : actions) {
+        try {
+            action();
+        } catch (...) {
+            if (!first)
+                first = std::current_exception();
+        }
+    }
+    if (first)
+        std::rethrow_exception(first);
+}
+
+void TDModule::runAfterCommit(std::function<void()> action)
+{
+    if (!action)
+        return;
+    if (m_txDepth > 0)
+        m_afterCommit.push_back(std::move(action));
+    else
+        action();
 }
 
 void TDModule::rollback()
@@ -304,6 +331,7 @@ void TDModule::rollback()
         return;
     }
     m_txFailed = false;
+    m_afterCommit.clear();
     if (isOpen())
         database().rollback();
 }

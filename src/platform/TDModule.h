@@ -6,7 +6,9 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace vek {
 
@@ -71,6 +73,10 @@ public:
     void commit();
     void rollback();
     int transactionDepth() const { return m_txDepth; }
+    // Runs action once the outermost transaction has committed, or at once when none is
+    // open. A rollback or close drops it. Actions run in the order given; one that throws
+    // does not undo the commit: the others still run and the first exception is passed on.
+    void runAfterCommit(std::function<void()> action);
 
 private:
     void openPrepared(const QString &what);
@@ -84,6 +90,7 @@ private:
     ShellState m_state;
     int m_txDepth = 0;
     bool m_txFailed = false;
+    std::vector<std::function<void()>> m_afterCommit;
 };
 
 // Scope of one transaction: rolls back unless commit() was called.

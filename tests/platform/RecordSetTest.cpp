@@ -214,6 +214,59 @@ TEST_P(RecordSetOnEngine, DeleteChecksTheRowAgainAfterTheHook)
               "韩梅");
 }
 
+TEST_P(RecordSetOnEngine, AfterCommitWaitsForTheOuterTransaction)
+{
+    const QString id = db().dialect().quoteIdent("编号");
+    RecordSet rs(db());
+    rs.open("学生", {}, {}, {}, id);
+    int committed = 0;
+    rs.afterCommit = [&](RecordSet &r) {
+        EXPECT_EQ(r.state(), RecordSet::State::Browse);
+        EXPECT_EQ(db().transactionDepth(), 0);
+        ++committed;
+    };
+    auto saveTwo = [&](const QString &suffix) {
+        rs.first();
+        rs.edit();
+        rs.setValue("姓名", "甲" + suffix);
+        rs.post();
+        rs.insert();
+        rs.setValue("编号", "9" + suffix);
+        rs.setValue("姓名", "乙" + suffix);
+        rs.post();
+    };
+    {
+        Transaction batch(db());
+        saveTwo("1");
+    }
+    EXPECT_EQ(committed, 0);
+    rs.refresh();
+    EXPECT_EQ(names(rs), (QStringList{"李雷", "韩梅梅", "王芳"})) << "the batch was rolled back";
+
+    {
+        Transaction batch(db());
+        saveTwo("2");
+        EXPECT_EQ(committed, 0) << "nothing is committed yet";
+        batch.commit();
+    }
+    EXPECT_EQ(committed, 2) << "once per save";
+
+    // A set gone before the commit is not called back.
+    int goneCalls = 0;
+    {
+        Transaction batch(db());
+        {
+            RecordSet gone(db());
+            gone.open("学生", {}, {}, {}, id);
+            gone.afterCommit = [&](RecordSet &) { ++goneCalls; };
+            gone.edit();
+            gone.post();
+        }
+        batch.commit();
+    }
+    EXPECT_EQ(goneCalls, 0);
+}
+
 TEST_P(RecordSetOnEngine, ATableWithoutKeyOnTheServerIsReadOnly)
 {
     Query::run(db(), "CREATE TABLE nokey (a varchar(5))");

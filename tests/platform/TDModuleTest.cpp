@@ -122,6 +122,79 @@ TEST_P(TDModuleOnEngine, TransactionsAreAllOrNothing)
     EXPECT_EQ(Query::scalar(db(), "SELECT sum(v) FROM t").toInt(), 3);
 }
 
+TEST_P(TDModuleOnEngine, ActionsAfterCommitWaitForTheOutermostCommitAndDieWithARollback)
+{
+    Query::run(db(), "CREATE TABLE t (v integer)");
+    // A second connection sees only committed rows.
+    TDModule other;
+    if (GetParam() == Engine::Sqlite)
+        other.openSqliteFile(testDb().file());
+    else
+        other.openServer(vek::test::serverParams(testDb().serverDatabase()));
+    QStringList ran;
+    auto note = [&](const QString &what) {
+        return [&ran, &other, what] { ran << what + "@" + Query::scalar(other, "SELECT count(*) FROM t").toString(); };
+    };
+
+    db().runAfterCommit(note("alone"));
+    EXPECT_EQ(ran, QStringList{"alone@0"}) << "no transaction: at once";
+    ran.clear();
+
+    {
+        Transaction outer(db());
+        {
+            Transaction inner(db());
+            Query::run(db(), "INSERT INTO t VALUES (1)");
+            db().runAfterCommit(note("first"));
+            inner.commit();
+        }
+        EXPECT_TRUE(ran.isEmpty()) << "an inner commit commits nothing";
+        db().runAfterCommit(note("second"));
+        outer.commit();
+    }
+    EXPECT_EQ(ran, (QStringList{"first@1", "second@1"}));
+    ran.clear();
+
+    // Dropped by a rollback, by an inner rollback that dooms the outer commit, and by a
+    // close: none of them turns up at the next commit.
+    int next = 1;
+    auto commitNext = [&] {
+        Transaction tx(db());
+        Query::run(db(), "INSERT INTO t VALUES (:HostV)", {{":HostV", ++next}});
+        tx.commit();
+    };
+    {
+        Transaction tx(db());
+        db().runAfterCommit(note("rolled back"));
+    }
+    commitNext();
+    {
+        Transaction outer(db());
+        db().runAfterCommit(note("doomed"));
+        {
+            Transaction inner(db());
+        }
+        EXPECT_THROW(outer.commit(), DbError);
+    }
+    commitNext();
+    db().begin();
+    db().runAfterCommit(note("closed"));
+    testDb().reopen();
+    commitNext();
+    EXPECT_TRUE(ran.isEmpty()) << ran.join(", ").toStdString();
+
+    // One that throws: the data stays committed, the others still run, the error is passed on.
+    {
+        Transaction tx(db());
+        Query::run(db(), "INSERT INTO t VALUES (0)");
+        db().runAfterCommit([] { throw DbError("shown too late"); });
+        db().runAfterCommit(note("after the failure"));
+        EXPECT_THROW(tx.commit(), DbError);
+    }
+    EXPECT_EQ(ran, QStringList{"after the failure@5"});
+    EXPECT_EQ(db().transactionDepth(), 0);
+}
+
 TEST_P(TDModuleOnEngine, RepeatedNamedParameterAndReturning)
 {
     const SqlDialect &d = db().dialect();
