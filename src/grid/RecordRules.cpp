@@ -95,7 +95,10 @@ void RecordRules::setUp(const RecordSet &rs)
     m_unique.clear();
     m_autoAdd.clear();
     m_ranges.clear();
-    m_snapshot.clear();
+    // Run again when the window is activated: an edit begun before keeps the texts its
+    // unique fields had, or a record sharing an old text could no longer be saved.
+    if (rs.state() != RecordSet::State::Edit)
+        m_snapshot.clear();
     QStringList names;
     for (const ColumnInfo &c : m_columns)
         names << c.name;

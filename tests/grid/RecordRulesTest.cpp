@@ -332,6 +332,32 @@ TEST_P(RecordRulesTest, AfterSaveStatementRunsWithTheSavedRecordAndReportsOnlySu
     EXPECT_EQ(count(db().dialect().quoteIdent("xm") + " = '后来'"), 1);
 }
 
+TEST_P(RecordRulesTest, AnEditKeepsItsUniqueTextWhenTheRulesAreSetUpAgain)
+{
+    addStudent({{"bh", "XS01"}, {"xm", "甲"}});
+    addStudent({{"bh", "XS01"}, {"xm", "乙"}}); // an old duplicate
+    addStudent({{"bh", "XS02"}, {"xm", "丙"}});
+    dict("bh", {{"isUnique", true}});
+    RecordRules &rules = start();
+
+    // The window is activated again while the edit is pending.
+    rs().first();
+    rs().edit();
+    rules.setUp(rs());
+    rs().setValue("xm", "甲二");
+    EXPECT_NO_THROW(rs().post());
+    EXPECT_TRUE(prompter.shown().isEmpty()) << prompter.texts().join(" | ").toStdString();
+
+    // The kept text lets only that text pass: taking another record's number is refused.
+    rs().last();
+    rs().edit();
+    rules.setUp(rs());
+    rs().setValue("bh", "XS01");
+    EXPECT_THROW(rs().post(), RecordRefused);
+    expectOnly("【bh】字段内容不能重复,请检查!", Icon::Error);
+    rs().cancel();
+}
+
 TEST_P(RecordRulesTest, AfterSaveStatementWaitsForTheRulesAndNamesMustBeFields)
 {
     dict("xm", {{"IsNull", true}});
