@@ -322,7 +322,9 @@ void RecordRules::checkUnique(RecordSet &rs)
 
 void RecordRules::onBeforePost(RecordSet &rs)
 {
-    m_afterSaveDone = false;
+    // A hint is marked and shown at the same commit, never across a save: one left
+    // over (the hooks detached meanwhile) must not be shown for this save.
+    m_hintDue = false;
     requireRight(rs.state() == RecordSet::State::Insert ? Right::Add : Right::Update);
     if (!m_enabled)
         return;
@@ -369,17 +371,24 @@ bool RecordRules::runAfterSaveStatement(RecordSet &rs)
 
 void RecordRules::onAfterPost(RecordSet &rs)
 {
-    m_afterSaveDone = false;
     if (!m_enabled || m_resource.afterSaveSql.trimmed().isEmpty())
         return;
-    m_afterSaveDone = runAfterSaveStatement(rs);
+    if (!runAfterSaveStatement(rs))
+        return;
+    // Marked only when the data is really committed, which may be by a caller's outer
+    // transaction; a rollback drops the mark and so the hint.
+    m_db.runAfterCommit([this, alive = std::weak_ptr<const bool>(m_alive)] {
+        if (alive.lock())
+            m_hintDue = true;
+    });
 }
 
 void RecordRules::onAfterCommit(RecordSet &)
 {
-    if (!m_afterSaveDone)
+    // The record set calls this right after the mark above, once per committed save.
+    if (!m_hintDue)
         return;
-    m_afterSaveDone = false;
+    m_hintDue = false;
     m_prompter.message(caption(), afterSaveHint(), Prompter::Icon::Information);
 }
 

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
 #include <stdexcept>
 
 namespace vek {
@@ -144,7 +145,9 @@ private:
     QMap<QString, QString> m_snapshot; // unique field (lower case) -> text when editing began
     QVariant m_groupValue;
     QList<QPair<QString, QVariant>> m_classification;
-    bool m_afterSaveDone = false;
+    bool m_hintDue = false; // the last committed save ran its after-save statement
+    // Expires with the rules: a mark waiting for an outer commit checks it first.
+    std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
 };
 
 // Whether no row of table other than the one with key exceptKey (keyExpr is the key as

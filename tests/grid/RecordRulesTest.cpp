@@ -8,6 +8,7 @@
 #include "platform/Query.h"
 #include "platform/RecordSet.h"
 
+#include <functional>
 #include <memory>
 
 using namespace vek;
@@ -39,7 +40,7 @@ protected:
         auto q = [&](const char *n) { return d.quoteIdent(QString::fromUtf8(n)); };
         Query::run(db(), "CREATE TABLE " + q("t_student") + " (" + q("id") + " " + d.identityPrimaryKey() + ", " + q("bh")
                              + " varchar(10), " + q("xm") + " varchar(20), " + q("kh") + " varchar(10), " + q("班级")
-                             + " varchar(10), " + q("cj") + " integer, " + q("xh") + " integer, " + q("yf")
+                             + " varchar(10), " + q("cj") + " integer CHECK (" + q("cj") + " < 1000), " + q("xh") + " integer, " + q("yf")
                              + " varchar(10), " + q("lr") + " varchar(16), " + q("bz") + " varchar(10), " + q("nf")
                              + " integer, " + q("rq") + " " + d.dateType() + ", " + q("djsj") + " " + d.dateTimeType()
                              + ")");
@@ -330,6 +331,139 @@ TEST_P(RecordRulesTest, AfterSaveStatementRunsWithTheSavedRecordAndReportsOnlySu
     rs().setValue("xm", "后来");
     rs().post();
     EXPECT_EQ(count(db().dialect().quoteIdent("xm") + " = '后来'"), 1);
+}
+
+TEST_P(RecordRulesTest, AfterSaveStatementSeesTheRecordAlreadySaved)
+{
+    addStudent({{"xm", "甲"}});
+    const struct {
+        const char *sql;
+        bool edit;
+        const char *readBack; // what the statement wrote into t_class
+        QVariant expected;
+    } cases[] = {
+        // Counts the new record only when the INSERT ran first.
+        {"update t_class set num=(select count(*) from t_student where xm=:xm) where code='一班'", false,
+         "SELECT num FROM t_class", 2},
+        // Reads the saved name through the record's key: the old one unless the UPDATE ran first.
+        {"update t_class set kind=(select xm from t_student where id=:id) where code='一班'", true,
+         "SELECT kind FROM t_class", "新名"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        RuleResource r;
+        r.afterSaveSql = QString::fromUtf8(c.sql);
+        start(user("admin", 0), r);
+        if (c.edit) {
+            rs().first();
+            rs().edit();
+            rs().setValue("xm", "新名");
+        } else {
+            rs().insert();
+            rs().setValue("xm", "甲");
+        }
+        rs().post();
+        EXPECT_EQ(Query::scalar(db(), c.readBack).toString(), c.expected.toString());
+        expectOnly("记录更新成功!", Icon::Information);
+    }
+}
+
+TEST_P(RecordRulesTest, AFailedSaveUndoesTheAfterSaveStatementAndShowsNoHint)
+{
+    addStudent({{"班级", "一班"}, {"xm", "甲"}});
+    addStudent({{"班级", "一班"}, {"xm", "乙"}});
+    RuleResource r;
+    r.afterSaveSql = "update t_class set num=num+1 where code=:班级";
+    const QString name = db().dialect().quoteIdent("xm");
+    const struct {
+        const char *what;
+        std::function<void()> change;
+        State state;
+    } cases[] = {
+        {"the database refuses a new record",
+         [&] {
+             rs().insert();
+             rs().setValue("班级", "一班");
+             rs().setValue("cj", 5000);
+         },
+         State::Insert},
+        {"the database refuses a change",
+         [&] {
+             rs().first();
+             rs().edit();
+             rs().setValue("cj", 5000);
+         },
+         State::Edit},
+        {"the record was deleted meanwhile",
+         [&] {
+             rs().last();
+             rs().edit();
+             rs().setValue("cj", 1);
+             Query::run(db(), "DELETE FROM t_student WHERE " + name + " = '乙'");
+         },
+         State::Edit},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        start(user("admin", 0), r);
+        c.change();
+        const int rows = count();
+        EXPECT_THROW(rs().post(), DbError);
+        EXPECT_EQ(rs().state(), c.state) << "the input stays";
+        EXPECT_EQ(classNum(), 0);
+        EXPECT_EQ(count(), rows);
+        EXPECT_EQ(count("cj IS NOT NULL"), 0);
+        EXPECT_TRUE(prompter.shown().isEmpty()) << prompter.texts().join(" | ").toStdString();
+    }
+}
+
+TEST_P(RecordRulesTest, AfterSaveHintWaitsForTheCommitOfTheBatch)
+{
+    RuleResource r;
+    r.afterSaveSql = "update t_class set num=num+1 where code=:班级";
+    start(user("admin", 0), r);
+    auto saveTwo = [&] {
+        for (int i = 0; i < 2; ++i) {
+            rs().insert();
+            rs().setValue("班级", "一班");
+            rs().post();
+        }
+    };
+    {
+        Transaction batch(db());
+        saveTwo();
+        EXPECT_TRUE(prompter.shown().isEmpty()) << "nothing is committed yet";
+    }
+    EXPECT_TRUE(prompter.shown().isEmpty()) << "the batch was rolled back";
+    EXPECT_EQ(classNum(), 0);
+    EXPECT_EQ(count(), 0);
+    rs().refresh();
+
+    {
+        Transaction batch(db());
+        saveTwo();
+        EXPECT_TRUE(prompter.shown().isEmpty()) << "nothing is committed yet";
+        batch.commit();
+    }
+    EXPECT_EQ(classNum(), 2);
+    ASSERT_EQ(prompter.shown().size(), 2) << "one hint for each saved record";
+    EXPECT_EQ(prompter.texts(), (QStringList{"记录更新成功!", "记录更新成功!"}));
+
+    // A batch whose second statement fails: one hint, for the first record only.
+    prompter.clear();
+    {
+        Transaction batch(db());
+        rs().insert();
+        rs().setValue("班级", "一班");
+        rs().post();
+        Query::run(db(), "DROP TABLE t_class");
+        rs().insert();
+        rs().setValue("班级", "一班");
+        rs().post();
+        batch.commit();
+    }
+    EXPECT_EQ(count(), 4);
+    expectOnly("记录更新成功!", Icon::Information);
 }
 
 TEST_P(RecordRulesTest, AnEditKeepsItsUniqueTextWhenTheRulesAreSetUpAgain)
