@@ -41,20 +41,20 @@ const QList<ShellActionDef> kActions = {
     {"actCopy", "复制(&C)", "Ctrl+C", N::Always, true},
     {"actPaste", "粘贴(&P)", "Ctrl+V", N::Always, true},
     {"actUndo", "撤消(&U)", "Ctrl+Z", N::Always, true},
-    {"actFirst", "第一条记录(&Z)", "", N::Library, false},
-    {"actPrior", "上一条记录(&Y)", "", N::Library, false},
-    {"actNext", "下一条记录(&X)", "", N::Library, false},
-    {"actLast", "最后一条记录(&W)", "", N::Library, false},
-    {"actEdit", "编辑(&Z)", "", N::Library, false},
-    {"actAddRecord", "增加记录(&A)", "", N::Editing, false},
-    {"actInsertRecord", "插入记录(&I)", "", N::Library, false},
-    {"actDeleteRecord", "删除记录(&V)...", "", N::Editing, false},
-    {"actDeleteSelected", "删除选择行(&M)", "", N::Editing, false},
-    {"actAddCopy", "添加复制(&O)", "", N::Editing, false},
-    {"actInsertCopy", "插入复制(&D)", "", N::Editing, false},
-    {"actMultiCopy", "多行复制添加(&T)", "", N::Editing, false},
-    {"actClearRecords", "清空记录(&N)", "", N::Editing, false},
-    {"actRefresh", "刷新(&R)", "", N::Library, false},
+    {"actFirst", "第一条记录(&Z)", "", N::Grid, true},
+    {"actPrior", "上一条记录(&Y)", "", N::Grid, true},
+    {"actNext", "下一条记录(&X)", "", N::Grid, true},
+    {"actLast", "最后一条记录(&W)", "", N::Grid, true},
+    {"actEdit", "编辑(&Z)", "", N::Grid, true},
+    {"actAddRecord", "增加记录(&A)", "", N::Editing, true},
+    {"actInsertRecord", "插入记录(&I)", "", N::Grid, true},
+    {"actDeleteRecord", "删除记录(&V)...", "", N::Editing, true},
+    {"actDeleteSelected", "删除选择行(&M)", "", N::Editing, true},
+    {"actAddCopy", "添加复制(&O)", "", N::Editing, true},
+    {"actInsertCopy", "插入复制(&D)", "", N::Editing, true},
+    {"actMultiCopy", "多行复制添加(&T)", "", N::Editing, true},
+    {"actClearRecords", "清空记录(&N)", "", N::Editing, true},
+    {"actRefresh", "刷新(&R)", "", N::Grid, true},
     {"actFind", "查找(&W)", "", N::Library, false},
     {"actReplace", "替换(&O)", "", N::Editing, false},
     {"actInsertDate", "插入日期(&E)", "", N::Always, true},
@@ -83,10 +83,10 @@ const QList<ShellActionDef> kActions = {
     {"actDuplicates", "数据查重(&M)", "", N::Library, false},
     {"actShowDuplicates", "重复记录显示(&T)", "", N::Library, false},
     {"actStatResult", "统计结果(&R)", "", N::Library, false},
-    {"actFilterFind", "筛选与查找(&Q)", "", N::Library, false},
+    {"actFilterFind", "筛选与查找(&Q)", "", N::Grid, true},
     {"actRecordRights", "记录授权(&N)", "", N::Library, false},
     {"actRecordShare", "记录共享(&W)", "", N::Library, false},
-    {"actGroupView", "分组显示(&Z)", "", N::Library, false},
+    {"actGroupView", "分组显示(&Z)", "", N::Grid, true},
     // Window
     {"actCloseWindow", "关闭(&R)", "", N::Always, true},
     {"actCascade", "层铺(&A)", "", N::Always, true},
@@ -116,12 +116,12 @@ const QList<ShellActionDef> kActions = {
     {"actCalculator", "计算器", "", N::Always, false},
     // Grid tool bar
     {"actStatList", "统计列表", "", N::Library, false},
-    {"actCancelEdit", "取消", "", N::Editing, false},
-    {"actEnterMode", "回车方式", "", N::Library, false},
+    {"actCancelEdit", "取消", "", N::Editing, true},
+    {"actEnterMode", "回车方式", "", N::Grid, true},
     {"actChoices", "可选值", "", N::Library, false},
     {"actGridSettings", "表格设置", "", N::Library, false},
     {"actTableView", "表格视图", "", N::Library, false},
-    {"actCarry", "携带", "", N::Editing, false},
+    {"actCarry", "携带", "", N::Editing, true},
     {"actMasterDetail", "主子表", "", N::LibrarySystem, false},
     {"actTipOfDay", "每日一帖(&E)", "", N::Library, false},
     // Resource tree maintenance
@@ -166,8 +166,10 @@ bool ShellActionEnabled(const ShellActionDef &def, const ShellConditions &c)
         return c.libraryOpen;
     case ActionNeed::LibrarySystem:
         return c.libraryOpen && !c.browseMode && c.userLevel == 0;
+    case ActionNeed::Grid:
+        return c.libraryOpen && c.gridActive;
     case ActionNeed::Editing:
-        return c.libraryOpen && c.editing;
+        return c.libraryOpen && c.gridActive && c.editing;
     }
     return false;
 }

@@ -11,7 +11,8 @@ enum class ActionNeed {
     NoLibrary,      // "打开", "新建资源库": only while no library is open
     Library,        // a library (or browsed database) is open
     LibrarySystem,  // a library is open and the user is a system user
-    Editing,        // record actions: only while "编辑" is ticked in the grid window
+    Grid,           // a grid window is the active window: the action goes to it
+    Editing,        // record actions: only while "编辑" is ticked for the active grid window
 };
 
 struct ShellActionDef {
@@ -27,6 +28,7 @@ struct ShellConditions {
     bool libraryOpen = false;
     bool browseMode = false;
     int userLevel = 1;
+    bool gridActive = false;
     bool editing = false;
 };
 

@@ -106,7 +106,9 @@ void GridSession::setFilter(const Condition &extra)
 void GridSession::setUpRules()
 {
     m_rules->setUp(records());
-    m_model->setEditable(m_rules->mayUpdate() && !records().readOnly());
+    // Without the right, or on a table without row keys, nothing can be typed in.
+    if (!m_rules->mayUpdate() || records().readOnly())
+        m_model->setEditable(false);
 }
 
 const ColumnPlan &GridSession::buildColumns()

@@ -35,26 +35,33 @@ TEST(SettingsDefaults, SkinNumber)
     EXPECT_EQ(EffectiveSkin(4), 4);
 }
 
-TEST(ShellActions, AvailabilityFollowsLibraryLevelAndEditing)
+TEST(ShellActions, AvailabilityFollowsLibraryLevelGridAndEditing)
 {
+    // libraryOpen, browseMode, userLevel, gridActive, editing
     const ShellConditions none{};
-    ShellConditions user{true, false, 1, false};
-    ShellConditions admin{true, false, 0, false};
-    ShellConditions browse{true, true, 0, false};
-    ShellConditions editing{true, false, 1, true};
+    const ShellConditions user{true, false, 1, false, false};
+    const ShellConditions admin{true, false, 0, false, false};
+    const ShellConditions browse{true, true, 0, false, false};
+    const ShellConditions grid{true, false, 1, true, false};
+    const ShellConditions editing{true, false, 1, true, true};
     const struct {
         const char *action;
-        bool none, user, admin, browse, editing;
+        bool none, user, admin, browse, grid, editing;
     } cases[] = {
-        {"actNewLibrary", true, false, false, false, false},
-        {"actOpen", true, false, false, false, false},
-        {"actCloseLibrary", false, true, true, true, true},
-        {"actLock", false, true, true, true, true},
-        {"actSysSet", false, false, true, false, false},
-        {"actNewMainDir", false, false, true, false, false},
-        {"actNewExternal", false, false, true, false, false},
-        {"actConnectDatabase", true, true, true, true, true},
-        {"actDictionary", false, false, false, false, false}, // its window is not built yet
+        {"actNewLibrary", true, false, false, false, false, false},
+        {"actOpen", true, false, false, false, false, false},
+        {"actCloseLibrary", false, true, true, true, true, true},
+        {"actLock", false, true, true, true, true, true},
+        {"actSysSet", false, false, true, false, false, false},
+        {"actNewMainDir", false, false, true, false, false, false},
+        {"actNewExternal", false, false, true, false, false, false},
+        {"actConnectDatabase", true, true, true, true, true, true},
+        {"actDictionary", false, false, false, false, false, false}, // its window is not built yet
+        {"actFirst", false, false, false, false, true, true},         // goes to the active grid
+        {"actEdit", false, false, false, false, true, true},
+        {"actAddRecord", false, false, false, false, false, true},    // only while "编辑" is ticked
+        {"actClearRecords", false, false, false, false, false, true},
+        {"actReplace", false, false, false, false, false, false},     // its window is not built yet
     };
     for (const auto &c : cases) {
         const ShellActionDef *d = FindShellAction(c.action);
@@ -63,6 +70,7 @@ TEST(ShellActions, AvailabilityFollowsLibraryLevelAndEditing)
         EXPECT_EQ(ShellActionEnabled(*d, user), c.user) << c.action;
         EXPECT_EQ(ShellActionEnabled(*d, admin), c.admin) << c.action;
         EXPECT_EQ(ShellActionEnabled(*d, browse), c.browse) << c.action;
+        EXPECT_EQ(ShellActionEnabled(*d, grid), c.grid) << c.action;
         EXPECT_EQ(ShellActionEnabled(*d, editing), c.editing) << c.action;
     }
 }

@@ -1,5 +1,6 @@
 #include "TfrmMain.h"
 
+#include "GridCommands.h"
 #include "MainMenus.h"
 #include "ResourcePanel.h"
 #include "ResourceShell.h"
@@ -7,6 +8,7 @@
 #include "app/MessageCheck.h"
 #include "app/StartupChoice.h"
 #include "catalog/Catalog.h"
+#include "grid/ui/TfrmDBGrid.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "platform/Prompter.h"
@@ -55,6 +57,7 @@ TfrmMain::TfrmMain(AppContext &ctx, const Options &options, QWidget *parent)
     buildTray();
     connectActions();
     connectWindowActions();
+    m_gridCommands = new GridCommands(*this);
 
     m_ctx.user.level = 1;
     m_ctx.user.name = SettingText(m_ctx.ini, "Login", "UserName");
@@ -264,11 +267,15 @@ void TfrmMain::updateActions()
     c.libraryOpen = m_ctx.db.state().libraryOpen;
     c.browseMode = m_ctx.db.state().browseMode;
     c.userLevel = m_ctx.user.loggedIn() || c.libraryOpen ? m_ctx.user.level : 1;
-    c.editing = action("actEdit")->isChecked();
+    TfrmDBGrid *grid = m_gridCommands ? m_gridCommands->currentGrid() : nullptr;
+    c.gridActive = grid != nullptr;
+    c.editing = grid && grid->editMode();
     for (const ShellActionDef &d : ShellActionDefs()) {
         if (QAction *a = action(QString::fromLatin1(d.name)))
             a->setEnabled(ShellActionEnabled(d, c));
     }
+    if (m_gridCommands)
+        m_gridCommands->syncChecks();
     const bool system = c.libraryOpen && c.userLevel == 0 && !c.browseMode;
     m_panel->treeSwitch()->setVisible(system);
     action("actMasterDetail")->setVisible(system);
@@ -420,7 +427,6 @@ void TfrmMain::connectActions()
     on("actInsertTime", [this] { insertText(m_ctx.clock.now().time().toString(QStringLiteral("HH:mm:ss"))); });
     on("actInsertFile", [this] { m_shell->insertFileName(); });
     on("actOpenLink", [this] { m_shell->openLinkInFocus(); });
-    connect(action("actEdit"), &QAction::toggled, this, &TfrmMain::updateActions);
     connect(m_panel, &ResourcePanel::treeSwitchClicked, this, [this] { m_shell->switchTreeAndOutlook(); });
 }
 

@@ -16,6 +16,7 @@ class QToolButton;
 
 namespace vek {
 
+class GridCommands;
 class MainMenus;
 class ResourcePanel;
 class ResourceShell;
@@ -89,6 +90,7 @@ private:
     MainMenus *m_menus = nullptr;
     ResourcePanel *m_panel = nullptr;
     ResourceShell *m_shell = nullptr;
+    GridCommands *m_gridCommands = nullptr;
     QMdiArea *m_mdi = nullptr;
     QSplitter *m_splitter = nullptr;
     QWidget *m_menuHost = nullptr;

@@ -36,6 +36,14 @@ QWidget *GridCellDelegate::track(QWidget *editor) const
     return editor;
 }
 
+void GridCellDelegate::discardOpenEditor()
+{
+    if (QWidget *editor = m_openEditor.data()) {
+        m_openEditor.clear();
+        Q_EMIT closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+    }
+}
+
 bool GridCellDelegate::commitOpenEditor()
 {
     QWidget *editor = m_openEditor.data();

@@ -34,6 +34,8 @@ public:
     // Writes the text of a cell editor that is still open to the model and closes it;
     // false when none is open.
     bool commitOpenEditor();
+    // Closes an open cell editor without writing its text.
+    void discardOpenEditor();
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 

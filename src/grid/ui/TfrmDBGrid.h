@@ -65,6 +65,13 @@ public:
     void toggleRetrieval();
     void showClassDialog();
     void moveTo(int row);
+    // Edit mode ("编辑"): the table takes typed input only while it is on. "添加", "修改"
+    // and "编辑" turn it on; turning it off saves a pending edit first (false when the
+    // user stays, or may not update).
+    bool setEditMode(bool on);
+    bool editMode() const { return m_editMode; }
+    // "取消": drops the pending edit or new record.
+    void cancelEdit();
     // The classification pane's close button shrinks it to one pixel; the show button
     // brings back the last width (180 when that was 9 or less).
     void collapsePane();
@@ -78,6 +85,7 @@ public:
 
 Q_SIGNALS:
     void statusText(int panel, const QString &text);
+    void editModeChanged(bool on);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -89,6 +97,7 @@ private:
     void buildPopupMenu();
     QAction *addAction(const QString &name, const QString &text, void (TfrmDBGrid::*slot)() = nullptr);
     void setUpRules();
+    void applyEditable();
     void applyColumns();
     void setUpClassification();
     void setUpSchoolMode();
@@ -133,6 +142,7 @@ private:
     Qt::KeyboardModifiers m_titleClickModifiers; // held when a title was last pressed
     bool m_moving = false;
     bool m_opened = false;
+    bool m_editMode = false;
 };
 
 } // namespace vek

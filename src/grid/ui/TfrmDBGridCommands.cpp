@@ -94,8 +94,8 @@ void TfrmDBGrid::addRecord(bool copyCurrent)
     QVariantMap values;
     if (copyCurrent && rs.currentRow() >= 0)
         values = RememberForCopy(rs, m_session->rules().autoAddFields());
+    setEditMode(m_session->mayUpdate()); // without the right the rules refuse and say so
     try {
-        m_session->model().setEditable(m_session->mayUpdate());
         m_session->model().beginAppend();
     } catch (const RecordRefused &) {
         return;
@@ -115,6 +115,41 @@ void TfrmDBGrid::addRecord(bool copyCurrent)
     m_table->setFocus();
 }
 
+bool TfrmDBGrid::setEditMode(bool on)
+{
+    if (on == m_editMode)
+        return true;
+    if (!on && !settleEdit())
+        return false; // the user stays with the record being edited
+    if (on && !m_session->mayUpdate()) {
+        try {
+            m_session->rules().requireRight(Right::Update);
+        } catch (const RecordRefused &) {
+        }
+        return false;
+    }
+    m_editMode = on;
+    applyEditable();
+    Q_EMIT editModeChanged(on);
+    return true;
+}
+
+void TfrmDBGrid::applyEditable()
+{
+    m_session->model().setEditable(m_editMode && m_session->mayUpdate() && !m_session->records().readOnly());
+}
+
+void TfrmDBGrid::cancelEdit()
+{
+    m_delegate->discardOpenEditor();
+    RecordSet &rs = m_session->records();
+    if (rs.state() != RecordSet::State::Edit && rs.state() != RecordSet::State::Insert)
+        return;
+    rs.cancel();
+    m_session->model().rowChangedOutside();
+    afterRequery();
+}
+
 void TfrmDBGrid::copyRecord()
 {
     if (m_session->records().currentRow() < 0)
@@ -129,8 +164,8 @@ void TfrmDBGrid::editRecord()
     RecordSet &rs = m_session->records();
     if (rs.currentRow() < 0)
         return;
+    setEditMode(m_session->mayUpdate());
     try {
-        m_session->model().setEditable(m_session->mayUpdate());
         rs.edit();
     } catch (const RecordRefused &) {
         return;

@@ -43,6 +43,7 @@ void TfrmDBGrid::open()
 void TfrmDBGrid::setUpRules()
 {
     m_session->setUpRules();
+    applyEditable();
     // Rules that could not be read are not enforced: say so, once for each new failure.
     const QString error = m_session->rules().lastSetUpError();
     if (!error.isEmpty() && error != m_ruleSetUpError)
@@ -134,8 +135,7 @@ void TfrmDBGrid::applyRights()
         action(QString::fromLatin1(name))->setEnabled(remove);
     for (const char *name : {"popAdd", "popInsert"})
         action(QString::fromLatin1(name))->setEnabled(add);
-    if (!update)
-        m_session->model().setEditable(false);
+    applyEditable();
 }
 
 void TfrmDBGrid::updateFooters()

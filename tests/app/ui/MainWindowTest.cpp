@@ -15,6 +15,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QToolBar>
 #include <QTimer>
 
 using namespace vek;
@@ -114,7 +115,7 @@ TEST_F(MainWindow, ClosingTheLibraryWithAPendingEditPostsItOrKeepsTheLibrary)
 
     // A refused edit the user keeps keeps the window and the library.
     GridViewModel &m = grid->session().model();
-    m.setEditable(true);
+    ASSERT_TRUE(grid->setEditMode(true));
     ASSERT_TRUE(m.setData(m.index(1, m.columnOf("编号")), other));
     f.prompter.answerNext(Prompter::Answer::Yes); // close the library
     f.prompter.answerNext(Prompter::Answer::No);  // do not give the edit up
@@ -132,6 +133,73 @@ TEST_F(MainWindow, ClosingTheLibraryWithAPendingEditPostsItOrKeepsTheLibrary)
     f.db.openSqliteFile(f.libraryPath());
     EXPECT_EQ(Query::scalar(f.db, "SELECT 姓名 FROM 学生档案 WHERE rowid = :HostK", {{":HostK", key}}).toString(),
               QStringLiteral("离开前改的"));
+}
+
+TEST_F(MainWindow, RecordCommandsOfTheMenusActOnTheCurrentGrid)
+{
+    main->show();
+    ASSERT_TRUE(openAs("admin", "admin"));
+    EXPECT_FALSE(enabled("actEdit")) << "no grid window yet";
+    EXPECT_FALSE(enabled("actFirst"));
+    const int id = count("SELECT id FROM usys_system WHERE AppTitle = :HostT", {{":HostT", QStringLiteral("学生档案")}});
+    main->shell().openResource(id, QStringLiteral("学生档案"), Picture::Grid);
+    ASSERT_EQ(main->mdiArea()->subWindowList().size(), 1);
+    auto *grid = qobject_cast<TfrmDBGrid *>(main->mdiArea()->subWindowList().first()->widget());
+    ASSERT_NE(grid, nullptr);
+    RecordSet &rs = grid->session().records();
+    EXPECT_FALSE(main->menus().gridToolBar()->isHidden()) << "the grid tool bar comes with a grid window";
+
+    // Read-only until "编辑": record maintenance waits for it.
+    EXPECT_TRUE(enabled("actEdit"));
+    EXPECT_FALSE(main->action("actEdit")->isChecked());
+    EXPECT_FALSE(enabled("actAddRecord"));
+    main->action("actLast")->trigger();
+    EXPECT_EQ(rs.currentRow(), rs.rowCount() - 1);
+    main->action("actFirst")->trigger();
+    main->action("actNext")->trigger();
+    EXPECT_EQ(rs.currentRow(), 1);
+
+    main->action("actEdit")->trigger();
+    EXPECT_TRUE(grid->editMode());
+    EXPECT_TRUE(main->action("actEdit")->isChecked());
+    EXPECT_TRUE(enabled("actAddRecord"));
+    main->action("actAddRecord")->trigger();
+    EXPECT_EQ(rs.state(), RecordSet::State::Insert);
+    main->action("actCancelEdit")->trigger();
+    EXPECT_EQ(rs.state(), RecordSet::State::Browse);
+    const int before = rs.rowCount();
+    main->action("actEdit")->trigger();
+    EXPECT_FALSE(grid->editMode());
+    EXPECT_FALSE(enabled("actAddRecord"));
+    EXPECT_EQ(rs.rowCount(), before) << "the cancelled record was not saved";
+
+    // "携带" is the window's own switch.
+    main->action("actEdit")->trigger();
+    main->action("actCarry")->trigger();
+    EXPECT_TRUE(grid->action("popCarry")->isChecked());
+    grid->action("popCarry")->setChecked(false);
+    EXPECT_FALSE(main->action("actCarry")->isChecked());
+
+    main->mdiArea()->subWindowList().first()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(enabled("actFirst"));
+    EXPECT_TRUE(main->menus().gridToolBar()->isHidden());
+}
+
+TEST_F(MainWindow, WithoutTheUpdateRightEditModeStaysOff)
+{
+    main->show();
+    ASSERT_TRUE(openAs("guest", "guest"));
+    const int id = count("SELECT id FROM usys_system WHERE AppTitle = :HostT", {{":HostT", QStringLiteral("学生档案")}});
+    main->shell().openResource(id, QStringLiteral("学生档案"), Picture::Grid);
+    ASSERT_EQ(main->mdiArea()->subWindowList().size(), 1) << f.prompter.texts().join(" | ").toStdString();
+    auto *grid = qobject_cast<TfrmDBGrid *>(main->mdiArea()->subWindowList().first()->widget());
+    ASSERT_NE(grid, nullptr);
+    EXPECT_FALSE(enabled("actEdit"));
+    f.prompter.clear();
+    EXPECT_FALSE(grid->setEditMode(true));
+    EXPECT_EQ(f.prompter.lastText(), QStringLiteral("你没有编辑的权利！"));
+    EXPECT_FALSE(grid->session().model().flags(grid->session().model().index(0, 1)) & Qt::ItemIsEditable);
 }
 
 TEST_F(MainWindow, AFailedLoginLeavesNoLibraryOpen)
@@ -197,6 +265,7 @@ TEST_F(MainWindow, PanelMenusAndInsertCommands)
 
 TEST_F(MainWindow, AHiddenResourceCannotBeOpenedByAnyRoute)
 {
+    main->show();
     ASSERT_TRUE(openAs("guest", "guest"));
     EXPECT_EQ(f.ctx->user.level, 2);
     EXPECT_FALSE(f.ctx->shownResourceTitles.contains("学校网站"));

@@ -47,6 +47,7 @@ protected:
     // events carry ASCII text only).
     QLineEdit *type(TfrmDBGrid &grid, int row, const QString &field, const QString &text)
     {
+        grid.setEditMode(true);
         QTableView *table = grid.table();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // editors closed before
         const QModelIndex at = grid.session().model().index(row, column(grid, field));
@@ -178,6 +179,8 @@ TEST_F(GridEditing, TypedTextMustFitItsColumnAndAnEmptyDateStaysEmpty)
     const QString first = rs.valueAt(0, "编号").toString();
     const QVariant score = stored(first, "入学成绩");
 
+    EXPECT_FALSE(m.flags(m.index(0, column(*grid, "姓名"))) & Qt::ItemIsEditable) << "read-only until 编辑";
+    ASSERT_TRUE(grid->setEditMode(true));
     f.prompter.clear();
     EXPECT_FALSE(m.setData(m.index(0, column(*grid, "入学成绩")), "abc"));
     EXPECT_EQ(f.prompter.lastText(), "输入非法的数值！");
@@ -234,6 +237,7 @@ TEST_F(GridEditing, AnEditSurvivesSwitchingToAnotherWindowAndBack)
 
     GridViewModel &m = grid->session().model();
     RecordSet &rs = grid->session().records();
+    ASSERT_TRUE(grid->setEditMode(true));
     ASSERT_EQ(rs.valueAt(1, "姓名").toString(), shared);
     const QVariant key = rs.keyAt(1);
     const int name = m.columnOf("班级");
