@@ -6,6 +6,7 @@
 #include "grid/ui/TfrmDBGrid.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
@@ -208,6 +209,44 @@ TEST_F(GridWindow, FindBarFiltersByEachRelationUnderTheStandingFilter)
     bar->filter();
     EXPECT_EQ(f.prompter.lastText(), QStringLiteral("筛选的内容错误!"));
     EXPECT_FALSE(bar->filterOn());
+}
+
+TEST_F(GridWindow, ValueBoxFiltersByInitialsAndTakesTheCellValue)
+{
+    auto grid = openGrid("学生档案");
+    grid->show();
+    grid->toggleFindBar();
+    FindBarWidget *bar = grid->findBar();
+    auto *field = bar->findChild<QComboBox *>("findField");
+    auto *value = bar->findChild<QLineEdit *>("findValue");
+    field->setCurrentIndex(field->findData(QStringLiteral("姓名")));
+    GridViewModel &m = grid->session().model();
+    auto names = [&] {
+        QStringList out;
+        for (int r = 0; r < m.rowCount(); ++r)
+            out << m.records().valueAt(r, "姓名").toString();
+        return out;
+    };
+    QTest::keyClicks(value, "wlx"); // 王玲雪: wang ling xue
+    EXPECT_EQ(names(), QStringList{QStringLiteral("王玲雪")});
+    value->clear();
+    QTest::keyClicks(value, "w?x"); // any second character
+    const QStringList wx = names();
+    EXPECT_TRUE(wx.contains(QStringLiteral("王玲雪")));
+    for (const QString &n : wx)
+        EXPECT_TRUE(n.size() == 3 && n.startsWith(QStringLiteral("王"))) << n.toStdString();
+    QTest::keyClick(value, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(value, Qt::Key_Backspace);
+    EXPECT_EQ(m.rowCount(), count()) << "an empty box shows every record again";
+
+    // "取表格值": a double-click on a cell chooses its field and copies its text.
+    bar->findChild<QCheckBox *>("takeCellValue")->setChecked(true);
+    const QModelIndex cell = m.index(3, column(*grid, "班级"));
+    const QPoint at = grid->table()->visualRect(cell).center();
+    QTest::mouseClick(grid->table()->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid->table()->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(field->currentData().toString(), "班级");
+    EXPECT_EQ(value->text(), m.records().valueAt(3, "班级").toString());
 }
 
 TEST_F(GridWindow, FindMovesToTheNextMatchAndSaysWhenThereIsNone)
