@@ -48,7 +48,9 @@ TfrmDBGrid *GridCommands::currentGrid() const
 {
     // The current window, even while the main window itself is not the active one.
     QMdiSubWindow *sub = m_main.mdiArea()->currentSubWindow();
-    return sub ? qobject_cast<TfrmDBGrid *>(sub->widget()) : nullptr;
+    auto *grid = sub ? qobject_cast<TfrmDBGrid *>(sub->widget()) : nullptr;
+    // A school mode shows its student list, not the table the commands act on.
+    return grid && !grid->schoolPanel() ? grid : nullptr;
 }
 
 void GridCommands::forward(const char *shellAction, const char *gridAction)
@@ -71,11 +73,7 @@ void GridCommands::windowChanged()
                     Qt::UniqueConnection);
         m_main.menus().gridToolBar()->show();
     } else {
-        bool anyGrid = false;
-        for (QMdiSubWindow *sub : m_main.mdiArea()->subWindowList())
-            anyGrid = anyGrid || qobject_cast<TfrmDBGrid *>(sub->widget());
-        if (!anyGrid)
-            m_main.menus().gridToolBar()->hide();
+        m_main.menus().gridToolBar()->hide();
     }
     m_main.updateActions();
 }

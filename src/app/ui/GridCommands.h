@@ -9,7 +9,7 @@ class TfrmMain;
 
 // The shell's record commands (the edit menu and the grid tool bar) act on the grid
 // window that is current; "编辑", "回车方式" and "携带" show that window's state, and the
-// grid tool bar is shown while a grid window is open.
+// grid tool bar is shown while such a window is current.
 class GridCommands : public QObject {
     Q_OBJECT
 public:

@@ -72,7 +72,8 @@ void TfrmDBGrid::buildWidgets()
     auto *rightColumn = new QVBoxLayout(right);
     rightColumn->setContentsMargins(0, 0, 0, 0);
     rightColumn->setSpacing(0);
-    auto *tableRow = new QHBoxLayout;
+    m_tableRow = new QHBoxLayout;
+    QHBoxLayout *tableRow = m_tableRow;
     tableRow->setContentsMargins(0, 0, 0, 0);
     tableRow->setSpacing(0);
     // Brings a collapsed classification pane back; shown only while it is collapsed.

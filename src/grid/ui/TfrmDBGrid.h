@@ -7,6 +7,7 @@
 #include <memory>
 
 class QAction;
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QSplitter;
@@ -135,6 +136,7 @@ private:
     QLabel *m_remark = nullptr;
     QLabel *m_sortLabel = nullptr;
     QToolButton *m_showPane = nullptr;
+    QHBoxLayout *m_tableRow = nullptr; // the table with the pane's show button
     QHash<QString, QAction *> m_actions;
     FooterResult m_footerValues;
     QString m_ruleSetUpError; // last one shown

@@ -107,7 +107,9 @@ void TfrmDBGrid::setUpSchoolMode()
     m_sortLabel->setVisible(false);
     m_school = new SchoolPanel(m_ctx, setup, r.table, r.title, SplitFieldList(r.fieldList), m_session->mayUpdate(),
                                m_table->parentWidget());
-    static_cast<QVBoxLayout *>(m_table->parentWidget()->layout())->insertWidget(0, m_school, 1);
+    auto *rightColumn = static_cast<QVBoxLayout *>(m_table->parentWidget()->layout());
+    rightColumn->insertWidget(0, m_school, 1);
+    rightColumn->setStretchFactor(m_tableRow, 0); // the hidden table leaves the room to the list
     connect(m_school, &SchoolPanel::countChanged, this, [this](int n) {
         Q_EMIT statusText(3, RecordCountLabel(QStringLiteral("学生数"), n));
     });
