@@ -41,6 +41,14 @@ protected:
         return main->shell().openLibraryFile(f.libraryPath());
     }
     bool enabled(const char *name) { return main->action(name)->isEnabled(); }
+    // Opens the grid application 学生档案 from the tree; null when no window came up.
+    TfrmDBGrid *openStudents()
+    {
+        const int id = count("SELECT id FROM usys_system WHERE AppTitle = :HostT", {{":HostT", QStringLiteral("学生档案")}});
+        main->shell().openResource(id, QStringLiteral("学生档案"), Picture::Grid);
+        const QList<QMdiSubWindow *> windows = main->mdiArea()->subWindowList();
+        return windows.size() == 1 ? qobject_cast<TfrmDBGrid *>(windows.first()->widget()) : nullptr;
+    }
     int count(const QString &sql, Binds binds = {}) { return Query::scalar(f.db, sql, binds).toInt(); }
 
     test::DemoFixture f;
@@ -104,10 +112,7 @@ TEST_F(MainWindow, OpeningTheLibraryLogsInAndClosingResetsTheShell)
 TEST_F(MainWindow, ClosingTheLibraryWithAPendingEditPostsItOrKeepsTheLibrary)
 {
     ASSERT_TRUE(openAs("admin", "admin"));
-    const int id = count("SELECT id FROM usys_system WHERE AppTitle = :HostT", {{":HostT", QStringLiteral("学生档案")}});
-    main->shell().openResource(id, QStringLiteral("学生档案"), Picture::Grid);
-    ASSERT_EQ(main->mdiArea()->subWindowList().size(), 1);
-    auto *grid = qobject_cast<TfrmDBGrid *>(main->mdiArea()->subWindowList().first()->widget());
+    TfrmDBGrid *grid = openStudents();
     ASSERT_NE(grid, nullptr);
     RecordSet &rs = grid->session().records();
     const QVariant key = rs.keyAt(1);
@@ -141,10 +146,7 @@ TEST_F(MainWindow, RecordCommandsOfTheMenusActOnTheCurrentGrid)
     ASSERT_TRUE(openAs("admin", "admin"));
     EXPECT_FALSE(enabled("actEdit")) << "no grid window yet";
     EXPECT_FALSE(enabled("actFirst"));
-    const int id = count("SELECT id FROM usys_system WHERE AppTitle = :HostT", {{":HostT", QStringLiteral("学生档案")}});
-    main->shell().openResource(id, QStringLiteral("学生档案"), Picture::Grid);
-    ASSERT_EQ(main->mdiArea()->subWindowList().size(), 1);
-    auto *grid = qobject_cast<TfrmDBGrid *>(main->mdiArea()->subWindowList().first()->widget());
+    TfrmDBGrid *grid = openStudents();
     ASSERT_NE(grid, nullptr);
     RecordSet &rs = grid->session().records();
     EXPECT_FALSE(main->menus().gridToolBar()->isHidden()) << "the grid tool bar comes with a grid window";
@@ -190,11 +192,8 @@ TEST_F(MainWindow, WithoutTheUpdateRightEditModeStaysOff)
 {
     main->show();
     ASSERT_TRUE(openAs("guest", "guest"));
-    const int id = count("SELECT id FROM usys_system WHERE AppTitle = :HostT", {{":HostT", QStringLiteral("学生档案")}});
-    main->shell().openResource(id, QStringLiteral("学生档案"), Picture::Grid);
-    ASSERT_EQ(main->mdiArea()->subWindowList().size(), 1) << f.prompter.texts().join(" | ").toStdString();
-    auto *grid = qobject_cast<TfrmDBGrid *>(main->mdiArea()->subWindowList().first()->widget());
-    ASSERT_NE(grid, nullptr);
+    TfrmDBGrid *grid = openStudents();
+    ASSERT_NE(grid, nullptr) << f.prompter.texts().join(" | ").toStdString();
     EXPECT_FALSE(enabled("actEdit"));
     f.prompter.clear();
     EXPECT_FALSE(grid->setEditMode(true));
