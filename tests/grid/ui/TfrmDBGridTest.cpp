@@ -249,6 +249,33 @@ TEST_F(GridWindow, ValueBoxFiltersByInitialsAndTakesTheCellValue)
     EXPECT_EQ(value->text(), m.records().valueAt(3, "班级").toString());
 }
 
+TEST_F(GridWindow, EnterMovesAcrossTheRecordOrDownAsTheEnterModeSays)
+{
+    auto grid = openGrid("学生档案");
+    grid->show();
+    QTableView *table = grid->table();
+    QHeaderView *header = table->horizontalHeader();
+    GridViewModel &m = grid->session().model();
+    auto at = [&](int row, int visual) { return m.index(row, header->logicalIndex(visual)); };
+    int lastVisual = header->count() - 1;
+    while (table->isColumnHidden(header->logicalIndex(lastVisual)))
+        --lastVisual;
+
+    ASSERT_TRUE(grid->action("popEnterMode")->isChecked()) << "across first, as the window starts";
+    table->setCurrentIndex(at(2, 0));
+    QTest::keyClick(table, Qt::Key_Return);
+    EXPECT_EQ(table->currentIndex(), at(2, 1));
+    table->setCurrentIndex(at(2, lastVisual));
+    QTest::keyClick(table, Qt::Key_Return);
+    EXPECT_EQ(table->currentIndex(), at(3, 0)) << "from the last column to the next record's first";
+
+    grid->action("popEnterMode")->setChecked(false);
+    table->setCurrentIndex(at(3, 2));
+    QTest::keyClick(table, Qt::Key_Enter);
+    EXPECT_EQ(table->currentIndex(), at(4, 2));
+    EXPECT_EQ(grid->session().records().currentRow(), 4);
+}
+
 TEST_F(GridWindow, FindMovesToTheNextMatchAndSaysWhenThereIsNone)
 {
     auto grid = openGrid("学生档案");
