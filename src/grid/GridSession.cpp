@@ -106,9 +106,6 @@ void GridSession::setFilter(const Condition &extra)
 void GridSession::setUpRules()
 {
     m_rules->setUp(records());
-    // Without the right, or on a table without row keys, nothing can be typed in.
-    if (!m_rules->mayUpdate() || records().readOnly())
-        m_model->setEditable(false);
 }
 
 const ColumnPlan &GridSession::buildColumns()

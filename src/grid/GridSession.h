@@ -75,8 +75,7 @@ public:
     // Requeries under base && extra, keeping the sort and the current record.
     void setFilter(const Condition &extra);
 
-    // Rule set-up: the lists from the dictionary and the user's rights on the resource;
-    // the model stops taking input when the user may not update.
+    // Rule set-up: the lists from the dictionary and the user's rights on the resource.
     void setUpRules();
     bool mayUpdate() const { return m_rules->mayUpdate(); }
 

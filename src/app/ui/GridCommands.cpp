@@ -31,6 +31,7 @@ GridCommands::GridCommands(TfrmMain &main) : QObject(&main), m_main(main)
         forward(shell, grid);
     for (const char *check : {"actEdit", "actEnterMode", "actCarry"})
         m_main.action(QString::fromLatin1(check))->setCheckable(true);
+    m_main.action("actEdit")->setToolTip(QStringLiteral("编辑模式"));
 
     connect(m_main.action("actEdit"), &QAction::triggered, this, [this](bool on) {
         if (TfrmDBGrid *grid = currentGrid())
@@ -90,7 +91,6 @@ void GridCommands::syncChecks()
     const bool acrossFirst = !grid || grid->action("popEnterMode")->isChecked();
     setCheck("actEnterMode", grid && acrossFirst);
     m_main.action("actEnterMode")->setToolTip(acrossFirst ? QStringLiteral("回车向右") : QStringLiteral("回车向下"));
-    m_main.action("actEdit")->setToolTip(QStringLiteral("编辑模式"));
     setCheck("actCarry", grid && grid->action("popCarry")->isChecked());
     if (grid && !grid->session().mayUpdate())
         m_main.action("actEdit")->setEnabled(false);

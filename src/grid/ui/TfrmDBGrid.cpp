@@ -73,9 +73,8 @@ void TfrmDBGrid::buildWidgets()
     rightColumn->setContentsMargins(0, 0, 0, 0);
     rightColumn->setSpacing(0);
     m_tableRow = new QHBoxLayout;
-    QHBoxLayout *tableRow = m_tableRow;
-    tableRow->setContentsMargins(0, 0, 0, 0);
-    tableRow->setSpacing(0);
+    m_tableRow->setContentsMargins(0, 0, 0, 0);
+    m_tableRow->setSpacing(0);
     // Brings a collapsed classification pane back; shown only while it is collapsed.
     m_showPane = new QToolButton(right);
     m_showPane->setObjectName(QStringLiteral("showClassPane"));
@@ -84,7 +83,7 @@ void TfrmDBGrid::buildWidgets()
     m_showPane->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     m_showPane->setFixedWidth(14);
     m_showPane->setVisible(false);
-    tableRow->addWidget(m_showPane);
+    m_tableRow->addWidget(m_showPane);
     m_table = new QTableView(right);
     m_table->setObjectName(QStringLiteral("gridTable"));
     m_header = new MultiLevelHeaderView(m_table);
@@ -102,8 +101,8 @@ void TfrmDBGrid::buildWidgets()
     m_table->installEventFilter(this);
     m_table->viewport()->installEventFilter(this);
     m_header->viewport()->installEventFilter(this);
-    tableRow->addWidget(m_table, 1);
-    rightColumn->addLayout(tableRow, 1);
+    m_tableRow->addWidget(m_table, 1);
+    rightColumn->addLayout(m_tableRow, 1);
     m_footer = new FooterView(m_table, right);
     rightColumn->addWidget(m_footer);
 

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -73,7 +74,7 @@ public:
     bool editMode() const { return m_editMode; }
     // "取消": drops the pending edit or new record.
     void cancelEdit();
-    // The classification pane's close button shrinks it to one pixel; the show button
+    // The classification pane's close button collapses it to nothing; the show button
     // brings back the last width (180 when that was 9 or less).
     void collapsePane();
     void restorePane();
@@ -99,6 +100,8 @@ private:
     QAction *addAction(const QString &name, const QString &text, void (TfrmDBGrid::*slot)() = nullptr);
     void setUpRules();
     void applyEditable();
+    // The multi-row deletes: the right, the question, then remove() or the failure text.
+    void deleteAfterAsking(const QString &question, const QString &failure, const std::function<void()> &remove);
     void applyColumns();
     void setUpClassification();
     void setUpSchoolMode();

@@ -162,8 +162,16 @@ void TfrmDBGrid::copySelectedRows()
     }
     if (copies.isEmpty())
         return;
-    // All copies or none: a copy the rules refuse undoes the ones before it.
-    bool copied = false;
+    // All copies or none: a copy the rules refuse undoes the ones before it, and the keys
+    // of the undone copies are forgotten.
+    auto undo = [&] {
+        rs.cancel();
+        try {
+            m_session->model().refresh();
+        } catch (const DbError &e) {
+            m_ctx.prompter.error(e.message());
+        }
+    };
     try {
         Transaction tx(m_ctx.db);
         for (const QVariantMap &values : copies) {
@@ -172,19 +180,12 @@ void TfrmDBGrid::copySelectedRows()
             rs.post();
         }
         tx.commit();
-        copied = true;
     } catch (const RecordRefused &) {
-        rs.cancel();
+        undo();
         m_ctx.prompter.info(QStringLiteral("复制未完成，没有记录被复制。"));
     } catch (const DbError &) {
-        rs.cancel();
+        undo();
         m_ctx.prompter.error(QStringLiteral("当前数据表为只读或浏览状态，无法复制!"));
-    }
-    try {
-        if (!copied)
-            m_session->model().refresh(); // forget the keys of copies that were undone
-    } catch (const DbError &e) {
-        m_ctx.prompter.error(e.message());
     }
     m_session->model().rowChangedOutside();
     afterRequery();
@@ -199,38 +200,34 @@ void TfrmDBGrid::deleteSelectedRows()
         rows << i.row();
     if (rows.isEmpty())
         return;
-    try {
-        m_session->rules().requireRight(Right::Delete);
-    } catch (const RecordRefused &) {
-        return;
-    }
-    if (!m_ctx.prompter.confirm(QStringLiteral("是否要删除当前选择的%1条数据记录?").arg(rows.size())))
-        return;
-    try {
-        m_session->records().removeRows(rows);
-    } catch (const DbError &) {
-        m_ctx.prompter.error(QStringLiteral("当前数据表为只读或浏览状态，数据无法删除!"));
-        return;
-    }
-    m_session->model().rowChangedOutside();
-    afterRequery();
+    deleteAfterAsking(QStringLiteral("是否要删除当前选择的%1条数据记录?").arg(rows.size()),
+                      QStringLiteral("当前数据表为只读或浏览状态，数据无法删除!"),
+                      [&] { m_session->records().removeRows(rows); });
 }
 
 void TfrmDBGrid::clearRecords()
 {
     if (!settleEdit())
         return;
+    deleteAfterAsking(QStringLiteral("是否要删除当前集合中的数据?"),
+                      QStringLiteral("当前数据表为只读或浏览状态，不能清空当前记录集合!"),
+                      [&] { m_session->records().removeAll(); });
+}
+
+void TfrmDBGrid::deleteAfterAsking(const QString &question, const QString &failure, const std::function<void()> &remove)
+{
+    // The command checks the right itself: a hidden button is no protection.
     try {
         m_session->rules().requireRight(Right::Delete);
     } catch (const RecordRefused &) {
         return;
     }
-    if (!m_ctx.prompter.confirm(QStringLiteral("是否要删除当前集合中的数据?")))
+    if (!m_ctx.prompter.confirm(question))
         return;
     try {
-        m_session->records().removeAll();
+        remove();
     } catch (const DbError &) {
-        m_ctx.prompter.error(QStringLiteral("当前数据表为只读或浏览状态，不能清空当前记录集合!"));
+        m_ctx.prompter.error(failure);
         return;
     }
     m_session->model().rowChangedOutside();

@@ -135,7 +135,6 @@ void TfrmDBGrid::applyRights()
         action(QString::fromLatin1(name))->setEnabled(remove);
     for (const char *name : {"popAdd", "popInsert"})
         action(QString::fromLatin1(name))->setEnabled(add);
-    applyEditable();
 }
 
 void TfrmDBGrid::updateFooters()
