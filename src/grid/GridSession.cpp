@@ -5,6 +5,7 @@
 
 #include "dictionary/FieldDictionary.h"
 #include "platform/Clock.h"
+#include "platform/KeyQuery.h"
 #include "platform/DbError.h"
 #include "platform/IniFile.h"
 #include "platform/TDModule.h"
@@ -19,11 +20,36 @@ bool offeredInLists(const ColumnInfo &c)
     return !c.autoIncrement && c.kind != K::Memo && c.kind != K::Blob && c.kind != K::Other;
 }
 
+Condition detached(const Condition &c)
+{
+    QVariantMap binds;
+    for (auto it = c.binds().begin(); it != c.binds().end(); ++it)
+        binds.insert(DetachedText(it.key()), DetachedValue(it.value()));
+    return Condition(DetachedText(c.sql()), binds);
+}
+
+QStringList detached(const QStringList &list)
+{
+    QStringList copy;
+    copy.reserve(list.size());
+    for (const QString &s : list)
+        copy << DetachedText(s);
+    return copy;
+}
+
+ClassFields detached(const ClassFields &f)
+{
+    return ClassFields{DetachedText(f.f1), DetachedText(f.f2), DetachedText(f.f3)};
+}
+
 } // namespace
 
 GridSession::GridSession(AppContext &ctx, GridResource resource)
-    : m_ctx(ctx), m_resource(std::move(resource)), m_model(std::make_unique<GridViewModel>(ctx.db))
+    : m_ctx(ctx), m_resource(std::move(resource)),
+      m_loader(std::make_unique<GridLoader>(ctx.db.connectionTarget())),
+      m_model(std::make_unique<GridViewModel>(ctx.db))
 {
+    records().setKeySource(this);
     RuleResource rr;
     rr.id = m_resource.id;
     rr.title = m_resource.title;
@@ -37,7 +63,62 @@ GridSession::GridSession(AppContext &ctx, GridResource resource)
 
 GridSession::~GridSession()
 {
+    // The worker stops (and closes its connection) before the records it reads for go.
+    m_loader.reset();
+    records().setKeySource(nullptr);
     m_rules->detach(records());
+}
+
+bool GridSession::runsHere() const
+{
+    return m_ctx.db.transactionDepth() > 0;
+}
+
+bool GridSession::loadKeys(quint64 generation, const KeyQuery &query)
+{
+    if (runsHere())
+        return false;
+    m_loader->start(
+        GridLoader::Part::Keys,
+        [this, generation, q = query.detached()](TDModule &db, const GridLoader::Cancelled &cancelled) {
+            RowKeys keys = ReadRowKeys(db, q, &cancelled);
+            return std::function<void()>([this, generation, keys = std::move(keys)]() mutable {
+                if (m_model->adoptKeys(generation, std::move(keys)))
+                    Q_EMIT keysLoaded();
+            });
+        },
+        [this, generation](const QString &reason) { keysFailed(generation, reason); });
+    return true;
+}
+
+void GridSession::keysFailed(quint64 generation, const QString &reason)
+{
+    RecordSet &rs = records();
+    if (generation != rs.keysGeneration() || rs.keysComplete())
+        return;
+    // The worker could not read them: read them here rather than show only the first rows.
+    try {
+        m_model->completeKeysHere();
+    } catch (const DbError &e) {
+        Q_EMIT m_model->readFailed(ReadFailureText(reason.isEmpty() ? e.message() : reason));
+        return;
+    }
+    Q_EMIT keysLoaded();
+}
+
+void GridSession::dropKeys()
+{
+    m_loader->cancel(GridLoader::Part::Keys);
+}
+
+void GridSession::awaitKeys()
+{
+    m_loader->wait(GridLoader::Part::Keys);
+}
+
+void GridSession::waitLoaded()
+{
+    m_loader->waitAll();
 }
 
 DictionaryKey GridSession::dictionaryKey() const
@@ -141,7 +222,7 @@ ClassFields GridSession::classFields() const
                               [this](const QString &caption) { return fieldOfCaption(caption); });
 }
 
-ClassNode GridSession::buildClassTree(const ClassFields &f, bool countsOn)
+void GridSession::requestClassTree(const ClassFields &f, bool countsOn)
 {
     QStringList choices;
     if (!m_resource.browseMode) {
@@ -149,8 +230,28 @@ ClassNode GridSession::buildClassTree(const ClassFields &f, bool countsOn)
         choices = dict.GetFieldInputInfo(dictionaryKey(), f.f1).choices;
     }
     const QString root = m_resource.groupHint.trimmed().isEmpty() ? QStringLiteral("全部") : m_resource.groupHint;
-    return BuildClassTree(m_ctx.db, m_resource.table, f, m_base, choices, root, countsOn,
-                          !m_resource.afterSaveSql.trimmed().isEmpty());
+    const bool afterSave = !m_resource.afterSaveSql.trimmed().isEmpty();
+    auto build = [table = DetachedText(m_resource.table), f = detached(f), base = detached(m_base),
+                  choices = detached(choices), root = DetachedText(root), countsOn, afterSave](TDModule &db) {
+        return BuildClassTree(db, table, f, base, choices, root, countsOn, afterSave);
+    };
+    auto failed = [this](const QString &reason) { Q_EMIT classTreeFailed(reason); };
+    if (runsHere()) {
+        m_loader->cancel(GridLoader::Part::Tree);
+        try {
+            const ClassNode tree = build(m_ctx.db);
+            Q_EMIT classTreeReady(f, countsOn, tree);
+        } catch (const DbError &e) {
+            failed(e.message());
+        }
+        return;
+    }
+    m_loader->start(
+        GridLoader::Part::Tree,
+        [this, build, f = detached(f), countsOn](TDModule &db, const GridLoader::Cancelled &) {
+            return std::function<void()>([this, f, countsOn, tree = build(db)] { Q_EMIT classTreeReady(f, countsOn, tree); });
+        },
+        failed);
 }
 
 void GridSession::selectClassNode(const ClassFields &f, const ClassNode &node)
@@ -159,7 +260,7 @@ void GridSession::selectClassNode(const ClassFields &f, const ClassNode &node)
     m_rules->setClassification(ClassNodeValues(f, node));
 }
 
-FooterResult GridSession::footers()
+bool GridSession::requestFooters()
 {
     FooterRequest req;
     for (const PlannedColumn &c : m_plan.columns) {
@@ -172,9 +273,48 @@ FooterResult GridSession::footers()
         if (c.count)
             req.count << c.field;
     }
-    if (req.isEmpty())
-        return {};
-    return ComputeFooters(m_ctx.db, records().table(), current(), req);
+    const Condition where = current();
+    // The same rows under the same condition give the same values, whatever their order.
+    QString key = where.sql() + QChar(0x1f) + QString::number(records().dataVersion());
+    for (auto it = where.binds().begin(); it != where.binds().end(); ++it)
+        key += QChar(0x1f) + it.key() + '=' + it.value().toString();
+    key += QChar(0x1e) + req.sum.join(',') + QChar(0x1e) + req.average.join(',') + QChar(0x1e) + req.count.join(',');
+    if (key == m_footerKey)
+        return false;
+    m_footerKey = key;
+    m_footerValues = {};
+    if (req.isEmpty()) {
+        m_loader->cancel(GridLoader::Part::Footers);
+        Q_EMIT footersReady();
+        return true;
+    }
+    // A failure leaves the footers empty; the records are still shown.
+    auto failed = [this](const QString &) {
+        m_footerValues = {};
+        Q_EMIT footersReady();
+    };
+    if (runsHere()) {
+        m_loader->cancel(GridLoader::Part::Footers);
+        try {
+            m_footerValues = ComputeFooters(m_ctx.db, records().table(), where, req);
+            Q_EMIT footersReady();
+        } catch (const DbError &e) {
+            failed(e.message());
+        }
+        return true;
+    }
+    m_loader->start(
+        GridLoader::Part::Footers,
+        [this, table = DetachedText(records().table()), where = detached(where),
+         req = FooterRequest{detached(req.sum), detached(req.average), detached(req.count)}](
+            TDModule &db, const GridLoader::Cancelled &) {
+            return std::function<void()>([this, values = ComputeFooters(db, table, where, req)] {
+                m_footerValues = values;
+                Q_EMIT footersReady();
+            });
+        },
+        failed);
+    return true;
 }
 
 } // namespace vek

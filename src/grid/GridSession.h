@@ -3,6 +3,7 @@
 #include "ClassificationTree.h"
 #include "ColumnPlan.h"
 #include "FooterValues.h"
+#include "GridLoader.h"
 #include "GridViewModel.h"
 #include "RecordRules.h"
 #include "SchoolMode.h"
@@ -47,10 +48,16 @@ struct GridField {
 // The widget-free state of one grid window: the resource, its standing condition (kept
 // under every other filter), the lazy model, the record rules hung on the record set,
 // the column plan, the classification and the footers. Windows stay thin over it.
-class GridSession {
+//
+// The first screen is read at once; every key, the classification counts and the footers
+// are read by the loader's worker and arrive through keysLoaded, classTreeReady and
+// footersReady. Closing the session or changing the filter cancels what is no longer
+// wanted.
+class GridSession : public QObject, private KeySource {
+    Q_OBJECT
 public:
     GridSession(AppContext &ctx, GridResource resource);
-    ~GridSession();
+    ~GridSession() override;
 
     // Reads the standing filter (a filter that cannot be read stops here: the resource
     // is never shown unfiltered) and opens the record set. Throws DbError.
@@ -87,19 +94,40 @@ public:
     const QList<GridField> &fields() const { return m_fields; }
     QString fieldOfCaption(const QString &caption) const;
 
-    // Classification.
+    // Classification: the tree is counted on the worker; classTreeReady or
+    // classTreeFailed follows.
     ClassFields classFields() const;
-    ClassNode buildClassTree(const ClassFields &f, bool countsOn);
+    void requestClassTree(const ClassFields &f, bool countsOn);
     // Filters by the node and lets new records take its values.
     void selectClassNode(const ClassFields &f, const ClassNode &node);
 
-    FooterResult footers();
+    // Footers of the planned columns under the current condition, on the worker; false
+    // when the values at hand still hold (a sort changes none). footersReady follows.
+    bool requestFooters();
+    const FooterResult &footerValues() const { return m_footerValues; }
+
+    GridLoader &loader() { return *m_loader; }
+    // Blocks until the work started so far is in and delivered (tests, benchmarks).
+    void waitLoaded();
+
+Q_SIGNALS:
+    void keysLoaded();
+    void classTreeReady(const ClassFields &fields, bool countsOn, const ClassNode &root);
+    void classTreeFailed(const QString &reason);
+    void footersReady();
 
 private:
     void readFields();
+    bool loadKeys(quint64 generation, const KeyQuery &query) override;
+    void dropKeys() override;
+    void awaitKeys() override;
+    void keysFailed(quint64 generation, const QString &reason);
+    // Work that must see what this connection has not committed yet runs here.
+    bool runsHere() const;
 
     AppContext &m_ctx;
     GridResource m_resource;
+    std::unique_ptr<GridLoader> m_loader;
     std::unique_ptr<GridViewModel> m_model;
     std::unique_ptr<RecordRules> m_rules;
     Condition m_base;
@@ -108,6 +136,8 @@ private:
     SchoolSetup m_school;
     ColumnPlan m_plan;
     QList<GridField> m_fields;
+    FooterResult m_footerValues;
+    QString m_footerKey; // what the values at hand were asked for
 };
 
 } // namespace vek

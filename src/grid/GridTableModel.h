@@ -13,6 +13,8 @@ class TDModule;
 // values are fetched only when a view asks for them, so a table of a million rows
 // opens as fast as one of ten. Sorting re-reads the keys in the new order under the
 // standing condition; the current record and the view's cells stay on their records.
+// Nothing here throws into Qt: a page that cannot be read shows empty cells and
+// readFailed is emitted once, until the rows are read again.
 class GridTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -25,13 +27,29 @@ public:
     RecordSet &records() { return m_records; }
     void setTitles(const QStringList &titles);
 
+    // Takes the keys read in the background for generation, telling the views which
+    // rows came or went; false when they are stale.
+    bool adoptKeys(quint64 generation, RowKeys keys);
+    // Reads every key here, when the background could not. Throws DbError.
+    void completeKeysHere();
+
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
+Q_SIGNALS:
+    // Rows could not be read (or sorted); text has the engine's reason.
+    void readFailed(const QString &text);
+
+protected:
+    // A failed read of row: its page shows empty and the failure is told once.
+    void readFailure(int row, const QString &reason) const;
+
 private:
+    void sortFollowing(int column, Qt::SortOrder order);
+
     TDModule &m_db;
     mutable RecordSet m_records;
     QString m_table;
@@ -39,6 +57,10 @@ private:
     QString m_condition;
     QVariantMap m_binds;
     QStringList m_titles;
+    mutable bool m_failureTold = false;
 };
+
+// What a failed read of rows tells the user, with the engine's reason.
+QString ReadFailureText(const QString &reason);
 
 } // namespace vek

@@ -88,6 +88,16 @@ int GridViewModel::columnCount(const QModelIndex &parent) const
 
 QString GridViewModel::displayText(int row, int column) const
 {
+    try {
+        return cellText(row, column);
+    } catch (const DbError &e) {
+        readFailure(row, e.message());
+        return {};
+    }
+}
+
+QString GridViewModel::cellText(int row, int column) const
+{
     RecordSet &rs = const_cast<GridViewModel *>(this)->records();
     const bool bufferRow = (rs.state() == RecordSet::State::Edit && row == rs.currentRow())
                            || (rs.state() == RecordSet::State::Insert && row == rs.rowCount());
@@ -104,7 +114,7 @@ QString GridViewModel::displayText(int row, int column) const
         return EvaluateCalc(def, text, row + 1, m_today);
     }
     const ColumnInfo &c = rs.columns().at(column);
-    const QVariant v = fieldValue(c.name);
+    const QVariant v = bufferRow ? rs.value(c.name) : rs.valueAt(row, column);
     if (v.isNull())
         return {};
     if (c.kind == ColumnInfo::Kind::Blob)
@@ -126,19 +136,15 @@ QVariant GridViewModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return displayText(index.row(), index.column());
-    case Qt::EditRole: {
+    case Qt::EditRole:
         if (isCalcColumn(index.column()))
             return displayText(index.row(), index.column());
-        RecordSet &rs = const_cast<GridViewModel *>(this)->records();
-        const QString field = fieldAt(index.column());
-        const bool bufferRow = (rs.state() == RecordSet::State::Edit && index.row() == rs.currentRow())
-                               || (rs.state() == RecordSet::State::Insert && index.row() == rs.rowCount());
-        const QVariant v = bufferRow ? rs.value(field) : rs.valueAt(index.row(), field);
-        const ColumnInfo &c = rs.columns().at(index.column());
-        if (c.kind == ColumnInfo::Kind::Float || c.kind == ColumnInfo::Kind::Currency)
-            return v.isNull() ? QVariant() : QVariant(NumberFormat::editText(v)); // full precision while editing
-        return v;
-    }
+        try {
+            return editValue(index.row(), index.column());
+        } catch (const DbError &e) {
+            readFailure(index.row(), e.message());
+            return {};
+        }
     case Qt::TextAlignmentRole: {
         if (isCalcColumn(index.column()))
             return int(Qt::AlignRight | Qt::AlignVCenter);
@@ -148,6 +154,18 @@ QVariant GridViewModel::data(const QModelIndex &index, int role) const
     default:
         return {};
     }
+}
+
+QVariant GridViewModel::editValue(int row, int column) const
+{
+    RecordSet &rs = const_cast<GridViewModel *>(this)->records();
+    const bool bufferRow = (rs.state() == RecordSet::State::Edit && row == rs.currentRow())
+                           || (rs.state() == RecordSet::State::Insert && row == rs.rowCount());
+    const ColumnInfo &c = rs.columns().at(column);
+    const QVariant v = bufferRow ? rs.value(c.name) : rs.valueAt(row, column);
+    if (c.kind == ColumnInfo::Kind::Float || c.kind == ColumnInfo::Kind::Currency)
+        return v.isNull() ? QVariant() : QVariant(NumberFormat::editText(v)); // full precision while editing
+    return v;
 }
 
 Qt::ItemFlags GridViewModel::flags(const QModelIndex &index) const
@@ -220,7 +238,8 @@ QVariant GridViewModel::headerData(int section, Qt::Orientation orientation, int
 void GridViewModel::reopen(const QString &condition, const QVariantMap &binds, const QString &orderBy)
 {
     RecordSet &rs = records();
-    const QVariant key = rs.keyAt(rs.currentRow());
+    // A key already read: a new filter never waits for the old keys.
+    const QVariant key = rs.currentRow() < rs.keysRead() ? rs.keyAt(rs.currentRow()) : QVariant();
     const QString table = rs.table();
     QStringList fields;
     for (const ColumnInfo &c : rs.columns())
@@ -229,9 +248,7 @@ void GridViewModel::reopen(const QString &condition, const QVariantMap &binds, c
     try {
         rs.open(table, fields, condition, binds, orderBy);
         // Stay on the record the user was on, when it is still there.
-        const int at = key.isValid() ? rs.rowOfKey(key) : -1;
-        if (at >= 0)
-            rs.seek(at);
+        rs.follow(key);
     } catch (...) {
         endResetModel();
         throw;
@@ -272,7 +289,11 @@ void GridViewModel::sort(int column, Qt::SortOrder order)
 {
     if (column < 0 || column >= fieldCount())
         return;
-    setOrder(m_db.dialect().quoteExactIdent(fieldAt(column)) + (order == Qt::DescendingOrder ? " DESC" : " ASC"));
+    try {
+        setOrder(m_db.dialect().quoteExactIdent(fieldAt(column)) + (order == Qt::DescendingOrder ? " DESC" : " ASC"));
+    } catch (const DbError &e) {
+        Q_EMIT readFailed(ReadFailureText(e.message()));
+    }
 }
 
 void GridViewModel::beginAppend()

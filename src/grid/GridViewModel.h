@@ -55,6 +55,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
+    // The text of a cell; empty when its row cannot be read (told once, as readFailed).
     QString displayText(int row, int column) const;
 
 Q_SIGNALS:
@@ -63,6 +64,8 @@ Q_SIGNALS:
 
 private:
     void reopen(const QString &condition, const QVariantMap &binds, const QString &orderBy);
+    QString cellText(int row, int column) const; // throws DbError
+    QVariant editValue(int row, int column) const; // throws DbError
     bool inserting() const;
 
     TDModule &m_db;

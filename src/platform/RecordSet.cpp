@@ -47,9 +47,10 @@ void RecordSet::open(const QString &table, const QStringList &fields, const QStr
         m_keyColumn = pk.size() == 1 ? pk.first() : QString();
         m_rowid = false;
     }
-    loadKeys();
+    ++m_dataVersion;
+    loadKeys(0, false);
     m_state = State::Browse;
-    m_row = m_keys.isEmpty() ? -1 : 0;
+    m_row = rowCount() == 0 ? -1 : 0;
 }
 
 RecordSet::~RecordSet() = default;
@@ -63,6 +64,11 @@ void RecordSet::close()
     m_buffer.clear();
     m_row = -1;
     m_modified = false;
+    if (!m_keysComplete && m_source)
+        m_source->dropKeys();
+    ++m_keysGen;
+    m_keysComplete = true;
+    m_followKey = QVariant();
 }
 
 QString RecordSet::selectList() const
@@ -73,51 +79,187 @@ QString RecordSet::selectList() const
     return names.join(QStringLiteral(", "));
 }
 
-void RecordSet::loadKeys()
+void RecordSet::setKeySource(KeySource *source, int firstRows)
 {
-    // Read into a new vector: a failed read leaves the set as it was.
-    RowKeys keys;
+    m_source = source;
+    // Whole pages, so a page never mixes rows read by key and rows read by position.
+    m_firstRows = qMax(RowPages::kPageRows, RowPages::pageStart(firstRows));
+}
+
+QString RecordSet::fullOrder() const
+{
+    if (m_keyColumn.isEmpty())
+        return m_orderBy;
+    // The key last: the order is total, so the first rows and every key agree.
+    return m_orderBy.isEmpty() ? keyExpression() : m_orderBy + ", " + keyExpression();
+}
+
+KeyQuery RecordSet::keyQuery() const
+{
+    KeyQuery k;
+    k.binds = m_binds;
+    const QString where = m_condition.isEmpty() ? QString() : " WHERE " + m_condition;
+    const QString table = m_db.dialect().quoteExactIdent(m_table);
     if (m_keyColumn.isEmpty()) {
         // No row identity: rows are read by position, and the set is read-only.
-        Query q(m_db);
-        q.prepare(QStringLiteral("SELECT count(*) FROM ") + m_db.dialect().quoteExactIdent(m_table)
-                  + (m_condition.isEmpty() ? QString() : " WHERE " + m_condition));
-        for (auto it = m_binds.begin(); it != m_binds.end(); ++it)
-            q.bind(it.key(), it.value());
-        q.exec();
-        keys.fillPositions(q.next() ? q.value(0).toInt() : 0);
+        k.countOnly = true;
+        k.sql = "SELECT count(*) FROM " + table + where;
     } else {
-        const QString key = keyExpression();
-        QString sql = "SELECT " + key + " FROM " + m_db.dialect().quoteExactIdent(m_table);
-        if (!m_condition.isEmpty())
-            sql += " WHERE " + m_condition;
-        sql += " ORDER BY " + (m_orderBy.isEmpty() ? key : m_orderBy + ", " + key);
-        Query q(m_db);
-        q.prepare(sql);
-        for (auto it = m_binds.begin(); it != m_binds.end(); ++it)
-            q.bind(it.key(), it.value());
-        q.exec();
-        // Forward-only (Query's default), so the driver keeps no copy of the million rows.
-        while (q.next()) {
+        k.sql = "SELECT " + keyExpression() + " FROM " + table + where + " ORDER BY " + fullOrder();
+    }
+    return k;
+}
+
+void RecordSet::loadKeys(int rowsBefore, bool countBefore)
+{
+    ++m_keysGen;
+    m_followKey = QVariant();
+    // Every key is asked for first, so the worker reads them while the first rows are read here.
+    if (!m_source || !m_source->loadKeys(m_keysGen, keyQuery())) {
+        // Read into a new vector: a failed read leaves the set as it was.
+        RowKeys keys = ReadRowKeys(m_db, keyQuery());
+        m_keys = std::move(keys);
+        m_keysComplete = true;
+        m_cache.clear();
+        return;
+    }
+    try {
+        readFirstRows(rowsBefore, countBefore);
+    } catch (...) {
+        ++m_keysGen;
+        m_source->dropKeys();
+        throw;
+    }
+    if (m_keysComplete)
+        m_source->dropKeys();
+}
+
+void RecordSet::readFirstRows(int rowsBefore, bool countBefore)
+{
+    const QString table = m_db.dialect().quoteExactIdent(m_table);
+    const QString where = m_condition.isEmpty() ? QString() : " WHERE " + m_condition;
+    const QString order = fullOrder();
+    const bool keyed = !m_keyColumn.isEmpty();
+    Query q(m_db);
+    q.prepare("SELECT " + (keyed ? keyExpression() + ", " : QString()) + selectList() + " FROM " + table + where
+              + (order.isEmpty() ? QString() : " ORDER BY " + order) + " LIMIT :HostFirstRows");
+    for (auto it = m_binds.begin(); it != m_binds.end(); ++it)
+        q.bind(it.key(), it.value());
+    q.bind(QStringLiteral(":HostFirstRows"), m_firstRows);
+    q.exec();
+    const int columns = int(m_columns.size());
+    const int skip = keyed ? 1 : 0;
+    RowKeys keys;
+    QList<QVariantList> rows;
+    qint64 n = 0;
+    while (q.next()) {
+        if (keyed) {
             const QVariant k = q.value(0);
-            qint64 n = 0;
             if (keys.integers() && RowKeys::integral(k, &n))
                 keys.appendInt(n);
             else
                 keys.append(k);
         }
+        QVariantList values;
+        values.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            values.append(q.value(c + skip));
+        rows.append(std::move(values));
     }
+    q.raw().finish();
+    const int read = int(rows.size());
+    if (!keyed)
+        keys.fillPositions(read);
     m_keys = std::move(keys);
     m_cache.clear();
+    for (int first = 0; first < read; first += RowPages::kPageRows)
+        m_cache.store(first, rows.mid(first, RowPages::kPageRows), first);
+    // Fewer rows than asked for: that is all of them.
+    m_keysComplete = read < m_firstRows;
+    m_countKnown = m_keysComplete || (countBefore && rowsBefore >= read);
+    m_shownRows = m_keysComplete ? read : qMax(read, rowsBefore);
+}
+
+QVariant RecordSet::keyAt(int row) const
+{
+    if (row >= m_keys.size() && row < rowCount())
+        ensureKeys();
+    return m_keys.value(row);
+}
+
+void RecordSet::ensureKeys() const
+{
+    if (m_keysComplete)
+        return;
+    if (m_source)
+        m_source->awaitKeys();
+    if (!m_keysComplete)
+        throw DbError(QStringLiteral("记录还没有全部读出，请稍后再试"));
+}
+
+bool RecordSet::adoptKeys(quint64 generation, RowKeys keys)
+{
+    if (generation != m_keysGen || m_keysComplete)
+        return false;
+    const int shown = m_shownRows;
+    m_keys = std::move(keys);
+    m_keysComplete = true;
+    // Rows read by position sit elsewhere when the count moved meanwhile.
+    if (rowCount() != shown)
+        m_cache.clear();
+    if (m_followKey.isValid()) {
+        const int at = rowOfKey(m_followKey);
+        if (at >= 0)
+            m_row = at;
+        m_followKey = QVariant();
+    }
+    if (m_row >= rowCount())
+        m_row = rowCount() - 1;
+    if (m_row < 0 && rowCount() > 0)
+        m_row = 0;
+    return true;
+}
+
+void RecordSet::follow(const QVariant &key)
+{
+    if (!key.isValid())
+        return;
+    const int at = rowOfKey(key);
+    if (at >= 0) {
+        m_row = at;
+        m_followKey = QVariant();
+    } else if (!m_keysComplete) {
+        m_followKey = key;
+    }
+}
+
+void RecordSet::blankPage(int row)
+{
+    if (row < 0 || row >= rowCount() || m_cache.find(row))
+        return;
+    const int first = RowPages::pageStart(row);
+    const int count = qMin(RowPages::kPageRows, rowCount() - first);
+    m_cache.store(first, QList<QVariantList>(count, QVariantList(m_columns.size())), row);
+}
+
+void RecordSet::reread(bool countStays)
+{
+    requireState(State::Browse, "refresh");
+    // Only a key already read: this must not wait for the others.
+    const QVariant current = m_keys.value(m_row);
+    const int rowsBefore = rowCount();
+    const bool countBefore = countStays && countKnown();
+    loadKeys(rowsBefore, countBefore);
+    const qsizetype at = current.isValid() ? m_keys.indexOf(current) : -1;
+    m_row = at >= 0 ? int(at) : (rowCount() == 0 ? -1 : qBound(0, m_row, rowCount() - 1));
+    if (at < 0 && !m_keysComplete)
+        m_followKey = current;
 }
 
 void RecordSet::refresh()
 {
-    requireState(State::Browse, "refresh");
-    const QVariant current = keyAt(m_row);
-    loadKeys();
-    const qsizetype at = m_keys.indexOf(current);
-    m_row = at >= 0 ? int(at) : (m_keys.isEmpty() ? -1 : qMin(m_row, rowCount() - 1));
+    ++m_dataVersion;
+    reread(false);
 }
 
 void RecordSet::sort(const QString &orderBy)
@@ -126,7 +268,8 @@ void RecordSet::sort(const QString &orderBy)
     const QString previous = m_orderBy;
     m_orderBy = orderBy.trimmed();
     try {
-        refresh();
+        // The same records in another order: the count stays.
+        reread(true);
     } catch (...) {
         m_orderBy = previous;
         throw;
@@ -149,6 +292,7 @@ bool RecordSet::seek(int row)
     if (m_state == State::Edit || m_state == State::Insert)
         throw DbError(QStringLiteral("记录正在编辑，请先保存或取消"));
     m_row = row;
+    m_followKey = QVariant();
     return true;
 }
 
@@ -162,10 +306,12 @@ const QVariantList &RecordSet::rowValues(int row)
     const int columns = int(m_columns.size());
     const QString table = m_db.dialect().quoteExactIdent(m_table);
     QList<QVariantList> rows;
-    if (m_keyColumn.isEmpty()) {
+    if (m_keyColumn.isEmpty() || first >= m_keys.size()) {
+        // No row identity, or keys still being read: by position in the set's order.
+        const QString order = fullOrder();
         rows = ReadRowsByPosition(m_db, "SELECT " + selectList() + " FROM " + table
                                       + (m_condition.isEmpty() ? QString() : " WHERE " + m_condition)
-                                      + (m_orderBy.isEmpty() ? QString() : " ORDER BY " + m_orderBy),
+                                      + (order.isEmpty() ? QString() : " ORDER BY " + order),
                                   m_binds, first, count, columns);
     } else {
         rows = ReadRowsByKey(m_db, table, selectList(), keyExpression(), m_keys, first, count, columns, &m_pageQuery);
@@ -224,6 +370,7 @@ void RecordSet::edit()
         throw DbError(QStringLiteral("该数据表没有主键，只能浏览"));
     if (m_row < 0)
         throw DbError(QStringLiteral("没有记录可以编辑"));
+    ensureKeys();
     if (beforeEdit)
         beforeEdit(*this);
     m_buffer = rowValues(m_row);
@@ -236,6 +383,7 @@ void RecordSet::insert()
     requireState(State::Browse, "insert");
     if (readOnly())
         throw DbError(QStringLiteral("该数据表没有主键，只能浏览"));
+    ensureKeys(); // the new key goes after all the others
     if (beforeInsert)
         beforeInsert(*this);
     m_buffer.clear();
@@ -323,6 +471,7 @@ void RecordSet::post()
         m_row = rowCount() - 1;
     }
     m_cache.remove(m_row);
+    ++m_dataVersion;
     m_state = State::Browse;
     m_buffer.clear();
     m_modified = false;
@@ -342,6 +491,7 @@ void RecordSet::remove()
         throw DbError(QStringLiteral("该数据表没有主键，只能浏览"));
     if (m_row < 0)
         return;
+    ensureKeys();
     const int row = m_row;
     const QVariant key = m_keys.value(row);
     // The hook may ask the user; no transaction is held open while the question waits,
@@ -359,6 +509,7 @@ void RecordSet::remove()
     tx.commit();
     m_keys.removeAt(m_row);
     m_cache.clear();
+    ++m_dataVersion;
     if (m_row >= rowCount())
         m_row = rowCount() - 1;
 }
@@ -373,6 +524,7 @@ void RecordSet::removeRows(QList<int> rows)
     requireState(State::Browse, "delete");
     if (readOnly())
         throw DbError(QStringLiteral("该数据表没有主键，只能浏览"));
+    ensureKeys();
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     rows.removeIf([this](int r) { return r < 0 || r >= rowCount(); });
@@ -392,6 +544,7 @@ void RecordSet::removeRows(QList<int> rows)
     for (auto it = rows.crbegin(); it != rows.crend(); ++it)
         m_keys.removeAt(*it);
     m_cache.clear();
+    ++m_dataVersion;
     if (m_row >= rowCount())
         m_row = rowCount() - 1;
 }
@@ -411,6 +564,11 @@ void RecordSet::removeAll()
         q.exec();
         tx.commit();
     }
+    if (!m_keysComplete && m_source)
+        m_source->dropKeys();
+    ++m_keysGen;
+    m_keysComplete = true;
+    ++m_dataVersion;
     m_keys.clear();
     m_cache.clear();
     m_row = -1;

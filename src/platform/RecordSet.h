@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ColumnInfo.h"
+#include "KeyQuery.h"
 #include "RowKeys.h"
 #include "RowPages.h"
 
@@ -16,6 +17,19 @@
 namespace vek {
 
 class TDModule;
+
+// Reads the keys of a record set elsewhere (on a worker thread) and hands them back to
+// RecordSet::adoptKeys(), tagged with the generation they were asked for.
+class KeySource {
+public:
+    virtual ~KeySource() = default;
+    // false: no background at hand, the set reads them itself.
+    virtual bool loadKeys(quint64 generation, const KeyQuery &query) = 0;
+    // The keys asked for last are no longer wanted.
+    virtual void dropKeys() = 0;
+    // Returns once the keys asked for last are adopted (or could not be read).
+    virtual void awaitKeys() = 0;
+};
 
 // The widget-free cursor over one table that grids and forms share. Opening reads only
 // the row keys (SQLite's rowid, or the primary key on the server); a row's values are
@@ -48,18 +62,43 @@ public:
     const ColumnList &columns() const { return m_columns; }
     int columnIndex(const QString &field) const;
 
-    int rowCount() const { return int(m_keys.size()); }
+    // Keys in the background: with a source set, open(), sort() and refresh() read only
+    // the first rows (keys and values) at once and ask source for every key. Until they
+    // are adopted, rows past the first are read by position, and whatever needs a key
+    // it does not have (edit, insert, delete, keyAt) waits for them.
+    void setKeySource(KeySource *source, int firstRows = 128);
+    bool keysComplete() const { return m_keysComplete; }
+    // Whether rowCount() is the number of records (a sort keeps the count it had).
+    bool countKnown() const { return m_keysComplete || m_countKnown; }
+    quint64 keysGeneration() const { return m_keysGen; }
+    // Keys at hand: every one, or while !keysComplete() those of the first rows.
+    int keysRead() const { return int(m_keys.size()); }
+    // Takes every key read for generation; false (and nothing changes) when the set was
+    // read again since.
+    bool adoptKeys(quint64 generation, RowKeys keys);
+    // The statement of every key under the set's condition and order.
+    KeyQuery keyQuery() const;
+    // Goes to the record with key, now or when the keys are in; moving elsewhere first
+    // forgets it.
+    void follow(const QVariant &key);
+    // Changes whenever the rows of the set or their values may have changed (not by a sort).
+    quint64 dataVersion() const { return m_dataVersion; }
+    // A page that could not be read shows empty rows and is not read again until the
+    // rows are forgotten.
+    void blankPage(int row);
+
+    int rowCount() const { return m_keysComplete ? int(m_keys.size()) : m_shownRows; }
     int currentRow() const { return m_row; }
     bool seek(int row);
     bool first() { return seek(0); }
     bool last() { return seek(rowCount() - 1); }
     bool next() { return seek(m_row + 1); }
     bool prior() { return seek(m_row - 1); }
-    QVariant keyAt(int row) const { return m_keys.value(row); }
+    QVariant keyAt(int row) const;
     // Forgets the row values read so far (changed elsewhere): visited rows are read
     // again, the keys stay.
     void forgetRows() { m_cache.clear(); }
-    // The row holding key, or -1.
+    // The row holding key among the keys read so far, or -1.
     int rowOfKey(const QVariant &key) const { return int(m_keys.indexOf(key)); }
     // Re-reads the keys in a new order (an ORDER BY text, empty: table order) under the
     // same condition, staying on the current record. Only while browsing. Throws DbError.
@@ -99,7 +138,11 @@ public:
 
 private:
     const QVariantList &rowValues(int row);
-    void loadKeys();
+    void loadKeys(int rowsBefore, bool countBefore);
+    void reread(bool countStays);
+    void readFirstRows(int rowsBefore, bool countBefore);
+    void ensureKeys() const;
+    QString fullOrder() const;
     QString selectList() const;
     void requireState(State s, const char *what) const;
 
@@ -111,8 +154,16 @@ private:
     ColumnList m_columns;
     QString m_keyColumn; // empty: the table cannot be edited (no row identity)
     bool m_rowid = false;
-    RowKeys m_keys;
+    RowKeys m_keys; // every key, or while !m_keysComplete the first rows' keys
     RowPages m_cache;
+    KeySource *m_source = nullptr;
+    int m_firstRows = 128;
+    bool m_keysComplete = true;
+    bool m_countKnown = true;
+    int m_shownRows = 0;
+    quint64 m_keysGen = 0;
+    quint64 m_dataVersion = 0;
+    QVariant m_followKey;
     std::unique_ptr<Query> m_pageQuery; // the page read prepared last
     int m_row = -1;
     State m_state = State::Inactive;

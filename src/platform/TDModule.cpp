@@ -71,18 +71,50 @@ void TDModule::openSqliteFile(const QString &path)
     const QFileInfo fi(path);
     if (!fi.exists() || !fi.isFile())
         throw DbError(QStringLiteral("文件不存在: %1").arg(path));
-    QSqlDatabase::removeDatabase(m_name);
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        // mode=rw: opening must never create a file that is not there.
-        db.setDatabaseName(QUrl::fromLocalFile(fi.absoluteFilePath()).toString(QUrl::FullyEncoded) + "?mode=rw");
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
-    }
+    addSqlite(fi.absoluteFilePath(), false);
     m_engine = Engine::Sqlite;
     m_dialect = SqlDialect::create(m_engine);
     m_file = fi.absoluteFilePath();
     m_target = m_file;
     openPrepared(path);
+}
+
+void TDModule::addSqlite(const QString &path, bool readOnly)
+{
+    QSqlDatabase::removeDatabase(m_name);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    // mode=rw: opening must never create a file that is not there.
+    db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + (readOnly ? "?mode=ro" : "?mode=rw"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000")
+                         + (readOnly ? QStringLiteral(";QSQLITE_OPEN_READONLY") : QString()));
+}
+
+ConnectionTarget TDModule::connectionTarget() const
+{
+    ConnectionTarget t;
+    t.engine = m_engine;
+    t.file = m_file;
+    t.server = m_server;
+    return t;
+}
+
+void TDModule::openReader(const ConnectionTarget &target)
+{
+    if (target.engine == Engine::Postgres) {
+        openServer(target.server);
+        Query::run(*this, QStringLiteral("SET default_transaction_read_only = on"));
+        return;
+    }
+    close();
+    const QFileInfo fi(target.file);
+    if (target.file.isEmpty() || !fi.isFile())
+        throw DbError(QStringLiteral("文件不存在: %1").arg(target.file));
+    addSqlite(fi.absoluteFilePath(), true);
+    m_engine = Engine::Sqlite;
+    m_dialect = SqlDialect::create(m_engine);
+    m_file = fi.absoluteFilePath();
+    m_target = m_file;
+    openPrepared(target.file);
 }
 
 void TDModule::createSqliteFile(const QString &path)

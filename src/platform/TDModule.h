@@ -24,6 +24,14 @@ struct ServerParams {
     static ServerParams fromServerName(const QString &serverName);
 };
 
+// Where a connection goes: another connection to the same library (a worker thread's)
+// is opened from it.
+struct ConnectionTarget {
+    Engine engine = Engine::Sqlite;
+    QString file;        // SQLite
+    ServerParams server; // PostgreSQL
+};
+
 // State of the shell that every window reads.
 struct ShellState {
     bool sqlServerMode = false; // connected to the database server
@@ -52,12 +60,18 @@ public:
     void openServer(const ServerParams &params);
     void close();
     void reopen();
+    // The library this connection is open on, to open a reader beside it.
+    ConnectionTarget connectionTarget() const;
+    // A connection for reading only to target: a SQLite file read-only, the server with
+    // read-only transactions. Throws DbError.
+    void openReader(const ConnectionTarget &target);
 
     bool isOpen() const;
     Engine engine() const { return m_engine; }
     const SqlDialect &dialect() const { return *m_dialect; }
     QSqlDatabase database() const;
     QString target() const { return m_target; } // file path or server description
+    QString connectionName() const { return m_name; }
 
     ShellState &state() { return m_state; }
     const ShellState &state() const { return m_state; }
@@ -80,6 +94,7 @@ public:
 
 private:
     void openPrepared(const QString &what);
+    void addSqlite(const QString &path, bool readOnly);
 
     QString m_name;
     Engine m_engine = Engine::Sqlite;

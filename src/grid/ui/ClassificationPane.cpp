@@ -59,14 +59,11 @@ ClassificationPane::ClassificationPane(GridSession &session, QWidget *parent) : 
     connect(m_fieldList, &QComboBox::activated, this, [this](int i) {
         // A one-level tree of the field chosen above it.
         const QString field = m_fieldList->itemData(i).toString();
-        if (field.isEmpty())
-            return;
-        try {
+        if (!field.isEmpty())
             build(ClassFields{field, {}, {}}, m_counts);
-        } catch (const DbError &e) {
-            m_session.context().prompter.error(e.message());
-        }
     });
+    connect(&m_session, &GridSession::classTreeReady, this, &ClassificationPane::show);
+    connect(&m_session, &GridSession::classTreeFailed, this, &ClassificationPane::buildFailed);
     refillFieldList();
 }
 
@@ -98,7 +95,11 @@ void ClassificationPane::setCaption(const QString &caption)
 
 void ClassificationPane::build(const ClassFields &fields, bool countsOn)
 {
-    ClassNode root = m_session.buildClassTree(fields, countsOn);
+    m_session.requestClassTree(fields, countsOn);
+}
+
+void ClassificationPane::show(const ClassFields &fields, bool countsOn, const ClassNode &root)
+{
     m_fields = fields;
     m_counts = countsOn;
     m_root = root;
@@ -193,20 +194,12 @@ void ClassificationPane::showMenu(const QPoint &pos)
     counts->setCheckable(true);
     counts->setChecked(m_counts);
     connect(counts, &QAction::triggered, this, [this](bool on) {
-        m_counts = on;
-        try {
-            rebuild();
-        } catch (const DbError &e) {
-            m_session.context().prompter.error(e.message());
-        }
+        if (m_fields.f1.isEmpty())
+            m_counts = on;
+        else
+            build(m_fields, on);
     });
-    menu.addAction(QStringLiteral("刷新"), this, [this] {
-        try {
-            rebuild();
-        } catch (const DbError &e) {
-            m_session.context().prompter.error(e.message());
-        }
-    });
+    menu.addAction(QStringLiteral("刷新"), this, &ClassificationPane::rebuild);
     menu.addAction(QStringLiteral("保存到文件"), this, &ClassificationPane::saveToFile);
     menu.exec(m_tree->viewport()->mapToGlobal(pos));
 }

@@ -23,7 +23,8 @@ public:
     explicit ClassificationPane(GridSession &session, QWidget *parent = nullptr);
 
     void setSettle(std::function<bool()> settle) { m_settle = std::move(settle); }
-    // Builds the tree for fields; throws DbError when it cannot be built.
+    // Asks for the tree of fields; it shows once counted, or buildFailed follows. The
+    // tree shown so far stays until then.
     void build(const ClassFields &fields, bool countsOn);
     void rebuild();
     void refillFieldList();
@@ -42,8 +43,10 @@ public:
 Q_SIGNALS:
     void nodeSelected();
     void collapseRequested();
+    void buildFailed(const QString &reason);
 
 private:
+    void show(const ClassFields &fields, bool countsOn, const ClassNode &root);
     void addChildren(QStandardItem *parent, const ClassNode &node);
     void clicked(const QModelIndex &index);
     void showMenu(const QPoint &pos);

@@ -42,7 +42,11 @@ TfrmDBGrid::TfrmDBGrid(AppContext &ctx, GridResource resource, QWidget *parent)
 
 TfrmDBGrid::~TfrmDBGrid()
 {
-    // The table view goes before the model it shows.
+    // The table view goes before the model it shows. Its children are destroyed first and
+    // their events must not reach the filter, which reads them.
+    m_table->removeEventFilter(this);
+    m_table->viewport()->removeEventFilter(this);
+    m_header->viewport()->removeEventFilter(this);
     delete m_table;
     m_table = nullptr;
 }

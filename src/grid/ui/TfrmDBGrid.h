@@ -120,6 +120,11 @@ private:
     bool paneCollapsed() const;
     void reportFailure(const QString &text);
     void afterRequery();
+    // What the session's worker hands in after the first screen: every key (the count,
+    // the record followed), or a tree that could not be counted.
+    void keysArrived();
+    void classTreeFailed(const QString &reason);
+    bool m_classSetUpPending = false; // the tree asked for by setUpClassification
 
     AppContext &m_ctx;
     std::unique_ptr<GridSession> m_session;

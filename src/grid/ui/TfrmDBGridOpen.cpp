@@ -23,6 +23,14 @@ namespace vek {
 
 void TfrmDBGrid::open()
 {
+    connect(m_session.get(), &GridSession::keysLoaded, this, &TfrmDBGrid::keysArrived);
+    connect(m_session.get(), &GridSession::footersReady, this, [this] {
+        m_footerValues = m_session->footerValues();
+        showFooters();
+    });
+    connect(m_session.get(), &GridSession::classTreeReady, this, [this] { m_classSetUpPending = false; });
+    connect(m_classPane, &ClassificationPane::buildFailed, this, &TfrmDBGrid::classTreeFailed);
+    connect(&m_session->model(), &GridTableModel::readFailed, this, &TfrmDBGrid::reportFailure);
     m_session->open();
     m_findBar->refillFields();
     m_classPane->refillFieldList();
@@ -106,18 +114,37 @@ void TfrmDBGrid::setUpClassification()
     const ClassFields f = m_session->classFields();
     if (!ini.boolValue(section, "ClassDisplay", false) || f.f1.isEmpty())
         return;
-    try {
-        m_classPane->build(f, m_session->resource().groupCounts);
-    } catch (const DbError &e) {
-        // The next opening shows no tree rather than failing again.
-        ini.setBool(section, "ClassDisplay", false);
-        m_ctx.prompter.error(e.message());
-        return;
-    }
+    m_classSetUpPending = true;
+    m_classPane->build(f, m_session->resource().groupCounts);
     const int width = ini.intValue(section, "TreeviewWidth", 137);
     m_classPane->setFieldListVisible(f.f2.isEmpty());
     m_classPane->setVisible(true);
     m_splitter->setSizes({width > 10 ? width : 137, qMax(400, this->width() - width)});
+}
+
+void TfrmDBGrid::classTreeFailed(const QString &reason)
+{
+    if (m_classSetUpPending) {
+        // The next opening shows no tree rather than failing again.
+        m_classSetUpPending = false;
+        m_ctx.ini.setBool(m_session->resource().title, "ClassDisplay", false);
+        m_classPane->setVisible(false);
+    }
+    m_ctx.prompter.error(reason);
+}
+
+void TfrmDBGrid::keysArrived()
+{
+    recordChanged();
+    // A record followed across a sort or a filter is found once every key is in.
+    const int row = m_session->records().currentRow();
+    if (row >= 0 && m_table->currentIndex().row() != row) {
+        m_moving = true;
+        const int column = m_table->currentIndex().isValid() ? m_table->currentIndex().column()
+                                                             : qMax(0, m_header->logicalIndex(0));
+        m_table->setCurrentIndex(m_session->model().index(row, column));
+        m_moving = false;
+    }
 }
 
 void TfrmDBGrid::applyRights()
@@ -139,14 +166,10 @@ void TfrmDBGrid::applyRights()
 
 void TfrmDBGrid::updateFooters()
 {
-    m_footerValues = {};
-    if (m_session->plan().footerRowCount() > 0) {
-        try {
-            m_footerValues = m_session->footers();
-        } catch (const DbError &) {
-            // footers stay empty; the records are still shown
-        }
-    }
+    if (m_session->plan().footerRowCount() == 0)
+        m_footerValues = {};
+    else if (m_session->requestFooters())
+        m_footerValues = m_session->footerValues(); // empty until the new values are in
     showFooters();
 }
 
@@ -213,7 +236,9 @@ void TfrmDBGrid::recordChanged()
     // Print and detail wait for their windows and stay disabled.
     for (const char *name : {"actDelete", "actModify"})
         action(QString::fromLatin1(name))->setEnabled(any);
-    const QString text = RecordCountLabel(m_session->resource().recordLabel, rs.rowCount());
+    // The count shows once every key is in.
+    const QString text = rs.countKnown() ? RecordCountLabel(m_session->resource().recordLabel, rs.rowCount())
+                                         : RecordCountLabel(m_session->resource().recordLabel, 0).chopped(1);
     m_recordLabel->setText(text);
     if (!m_school)
         Q_EMIT statusText(3, text);

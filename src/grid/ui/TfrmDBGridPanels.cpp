@@ -113,21 +113,12 @@ void TfrmDBGrid::setUpSchoolMode()
     connect(m_school, &SchoolPanel::countChanged, this, [this](int n) {
         Q_EMIT statusText(3, RecordCountLabel(QStringLiteral("学生数"), n));
     });
-    connect(m_school, &SchoolPanel::studentsChanged, this, [this] {
-        try {
-            m_classPane->rebuild();
-        } catch (const DbError &) {
-        }
-    });
+    connect(m_school, &SchoolPanel::studentsChanged, m_classPane, &ClassificationPane::rebuild);
     connect(m_school, &SchoolPanel::closeRequested, action("actClose"), &QAction::trigger);
 
     m_classPane->setCaption(QStringLiteral("班级分组"));
     m_classPane->setFieldListVisible(false);
-    try {
-        m_classPane->build(ClassFields{setup.classField, {}, {}}, r.groupCounts);
-    } catch (const DbError &e) {
-        m_ctx.prompter.error(e.message());
-    }
+    m_classPane->build(ClassFields{setup.classField, {}, {}}, r.groupCounts);
     m_classPane->setVisible(true);
     m_splitter->setSizes({180, qMax(400, width() - 180)});
     connect(m_classPane, &ClassificationPane::nodeSelected, this, [this, setup] {

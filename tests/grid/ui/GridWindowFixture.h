@@ -33,6 +33,8 @@ protected:
         grid->setAttribute(Qt::WA_DeleteOnClose, false);
         grid->open();
         grid->resize(1000, 600);
+        // The tree, the footers and the keys of a big table come from the worker.
+        grid->session().waitLoaded();
         return grid;
     }
 

@@ -83,6 +83,7 @@ TEST_F(GridWindow, FooterLabelsFollowTheColumnShownFirstAndNeverCoverAValue)
 
     // A refresh keeps them where they are.
     grid->refreshDisplay();
+    grid->session().waitLoaded();
     EXPECT_EQ(footer->cell(0, name), "合计");
     EXPECT_EQ(footer->cell(0, score), sum);
 }
