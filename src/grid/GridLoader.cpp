@@ -133,6 +133,12 @@ bool GridLoader::finished(Part part) const
     return m_finished[int(part)] >= m_lastStarted[int(part)];
 }
 
+bool GridLoader::workerDone(Part part) const
+{
+    std::lock_guard lock(m_mutex);
+    return finished(part);
+}
+
 bool GridLoader::busy(Part part) const
 {
     std::lock_guard lock(m_mutex);

@@ -38,6 +38,8 @@ public:
     void cancel(Part part);
     // Started and its result not yet taken.
     bool busy(Part part) const;
+    // The worker is through with the part's last work (its result may wait to be taken).
+    bool workerDone(Part part) const;
     bool busy() const;
     // Blocks until the part's last work is done and delivers what is done.
     void wait(Part part);
