@@ -1,5 +1,7 @@
 #include "NumberFormat.h"
 
+#include <charconv>
+
 #include <QList>
 #include <QLocale>
 #include <QStringList>
@@ -245,7 +247,13 @@ QString NumberFormat::editText(double value)
 {
     if (value == 0 || std::isnan(value) || std::isinf(value))
         return value == 0 ? QStringLiteral("0") : format(value, QString());
-    return QLocale::c().toString(value, 'f', QLocale::FloatingPointShortest);
+    // The shortest text that reads back as the same number, without exponent. A grid
+    // shows one per cell, so this goes without QLocale's general machinery.
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    if (r.ec != std::errc())
+        return QLocale::c().toString(value, 'f', QLocale::FloatingPointShortest);
+    return QString::fromLatin1(buf, int(r.ptr - buf));
 }
 
 QString NumberFormat::editText(const QVariant &value)

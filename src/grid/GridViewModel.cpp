@@ -24,7 +24,10 @@ QString InvalidValueText(const ColumnInfo &c)
     }
 }
 
-GridViewModel::GridViewModel(TDModule &db, QObject *parent) : GridTableModel(db, parent), m_db(db) {}
+GridViewModel::GridViewModel(TDModule &db, QObject *parent) : GridTableModel(db, parent), m_db(db)
+{
+    connect(this, &QAbstractItemModel::modelReset, this, [this] { m_columnFormats.clear(); });
+}
 
 void GridViewModel::setCalcDefs(const QList<CalcDef> &defs, const QDate &today)
 {
@@ -51,6 +54,7 @@ void GridViewModel::setDisplayFormats(const QMap<QString, QString> &formatsByFie
     m_formats.clear();
     for (auto it = formatsByField.begin(); it != formatsByField.end(); ++it)
         m_formats.insert(it.key().toLower(), it.value());
+    m_columnFormats.clear();
 }
 
 void GridViewModel::setReadOnlyFields(const QSet<QString> &lowerCaseNames)
@@ -121,9 +125,14 @@ QString GridViewModel::cellText(int row, int column) const
         return QStringLiteral("(二进制数据)");
     if (c.kind == ColumnInfo::Kind::Boolean)
         return v.toBool() ? QStringLiteral("是") : QStringLiteral("否");
-    const auto fmt = m_formats.constFind(c.name.toLower());
-    if (fmt != m_formats.constEnd() && c.isNumeric())
-        return NumberFormat::format(v, *fmt);
+    if (m_columnFormats.size() != fieldCount()) {
+        m_columnFormats.clear();
+        for (const ColumnInfo &col : rs.columns())
+            m_columnFormats << m_formats.value(col.name.toLower());
+    }
+    const QString &fmt = m_columnFormats.at(column);
+    if (!fmt.isEmpty() && c.isNumeric())
+        return NumberFormat::format(v, fmt);
     if (c.kind == ColumnInfo::Kind::Float || c.kind == ColumnInfo::Kind::Currency)
         return NumberFormat::editText(v);
     return v.toString();

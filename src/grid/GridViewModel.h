@@ -72,6 +72,7 @@ private:
     QList<CalcDef> m_calcs;
     QDate m_today;
     QMap<QString, QString> m_formats; // lower-case field -> pattern
+    mutable QStringList m_columnFormats;  // the same by column, made when first asked
     QSet<QString> m_readOnly;
     QSet<QString> m_documentFields;
     bool m_editable = false;
