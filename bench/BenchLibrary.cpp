@@ -85,6 +85,26 @@ void fill(TDModule &db)
     CreateFullCatalog(db);
     createTable(db, kBig);
     createTable(db, kSmall);
+    Transaction tx(db);
+    Query insert(db);
+    insert.prepare(QStringLiteral("INSERT INTO big (id, name, class, score, birthday) VALUES (:HostId, :HostName, :HostClass, :HostScore, :HostBorn)"));
+    ForEachRow([&](int id, const QString &name, const QString &cls, double score, const QDate &born) {
+        insert.bind(QStringLiteral(":HostId"), id);
+        insert.bind(QStringLiteral(":HostName"), name);
+        insert.bind(QStringLiteral(":HostClass"), cls);
+        insert.bind(QStringLiteral(":HostScore"), score);
+        insert.bind(QStringLiteral(":HostBorn"), born);
+        insert.exec();
+    });
+    insert.raw().finish();
+    Query::run(db, QStringLiteral("INSERT INTO small SELECT * FROM big WHERE id <= %1").arg(kSmallRows));
+    tx.commit();
+}
+
+} // namespace
+
+void ForEachRow(const std::function<void(int, const QString &, const QString &, double, const QDate &)> &row)
+{
     std::mt19937 rng(20240501);
     QStringList classes;
     for (int grade = 1; grade <= 3; ++grade) {
@@ -92,23 +112,13 @@ void fill(TDModule &db)
             classes << QStringLiteral("%1年级%2班").arg(QString("一二三").at(grade - 1)).arg(c);
     }
     const QDate born(1990, 1, 1);
-    Transaction tx(db);
-    Query insert(db);
-    insert.prepare(QStringLiteral("INSERT INTO big (id, name, class, score, birthday) VALUES (:HostId, :HostName, :HostClass, :HostScore, :HostBorn)"));
     for (int i = 1; i <= kRows; ++i) {
-        insert.bind(QStringLiteral(":HostId"), i);
-        insert.bind(QStringLiteral(":HostName"), randomName(rng));
-        insert.bind(QStringLiteral(":HostClass"), classes.at(int(rng() % classes.size())));
-        insert.bind(QStringLiteral(":HostScore"), double(rng() % 10001) / 100.0);
-        insert.bind(QStringLiteral(":HostBorn"), born.addDays(int(rng() % 9000)));
-        insert.exec();
+        const QString name = randomName(rng);
+        const QString &cls = classes.at(int(rng() % classes.size()));
+        const double score = double(rng() % 10001) / 100.0;
+        row(i, name, cls, score, born.addDays(int(rng() % 9000)));
     }
-    insert.raw().finish();
-    Query::run(db, QStringLiteral("INSERT INTO small SELECT * FROM big WHERE id <= %1").arg(kSmallRows));
-    tx.commit();
 }
-
-} // namespace
 
 Library *OpenLibrary()
 {

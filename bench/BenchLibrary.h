@@ -2,9 +2,11 @@
 
 #include "platform/TDModule.h"
 
+#include <QDate>
 #include <QString>
 #include <QTemporaryDir>
 #include <sqlite3.h>
+#include <functional>
 #include <vector>
 
 namespace vek::bench {
@@ -27,6 +29,9 @@ struct Library {
 };
 Library *OpenLibrary();
 void CloseLibrary(Library *lib);
+
+// The rows of "big", the same on every run and engine.
+void ForEachRow(const std::function<void(int id, const QString &name, const QString &cls, double score, const QDate &born)> &row);
 
 // The statements the grid runs on "big", as the floor runs them.
 QString FirstRowsSql(const QString &orderBy);

@@ -4,6 +4,9 @@
 // C API running the same statements on the same file.
 
 #include "BenchLibrary.h"
+#ifdef VEK_BENCH_SERVER
+#include "BenchServer.h"
+#endif
 
 #include "grid/GridSession.h"
 #include "platform/Clock.h"
@@ -27,21 +30,22 @@ namespace {
 
 Library *lib = nullptr;
 
-// What a grid window needs around its session.
+// What a grid window needs around its session, on a library's connection.
 struct Window {
+    explicit Window(TDModule &db) : ctx{db, ini, prompter, clock} {}
     IniFile ini{lib->dir.filePath(QStringLiteral("vek2000.Ini"))};
     ScriptedPrompter prompter;
     SystemClock clock;
-    AppContext ctx{lib->db, ini, prompter, clock};
+    AppContext ctx;
 };
 Window *window = nullptr;
 
 // Opens a grid on table as the window does: records, columns, tree and footers asked for.
-std::unique_ptr<GridSession> openGrid(const char *table)
+std::unique_ptr<GridSession> openGrid(const char *table, Window *on = window)
 {
     GridResource r;
     r.title = r.table = QString::fromLatin1(table);
-    auto s = std::make_unique<GridSession>(window->ctx, r);
+    auto s = std::make_unique<GridSession>(on->ctx, r);
     s->open();
     s->buildColumns();
     s->requestClassTree(ClassFields{QStringLiteral("class"), {}, {}}, true);
@@ -80,12 +84,12 @@ void firstScreen(benchmark::State &state, const char *table)
 void VekFirstScreen1m(benchmark::State &state) { firstScreen(state, kBig); }
 void VekFirstScreen1k(benchmark::State &state) { firstScreen(state, kSmall); }
 
-void VekOpenComplete(benchmark::State &state)
+void openComplete(benchmark::State &state, Window *on)
 {
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        auto s = openGrid(kBig);
+        auto s = openGrid(kBig, on);
         showScreen(s->model(), 0);
         s->waitLoaded();
         state.SetIterationTime(ms(t) / 1000.0);
@@ -93,6 +97,7 @@ void VekOpenComplete(benchmark::State &state)
             state.SkipWithError("keys or footers are wrong");
     }
 }
+void VekOpenComplete(benchmark::State &state) { openComplete(state, window); }
 
 void FloorOpenComplete(benchmark::State &state)
 {
@@ -109,9 +114,9 @@ void FloorOpenComplete(benchmark::State &state)
 }
 
 // A grid with every key in, for the sorts and the scrolling.
-std::unique_ptr<GridSession> loadedGrid()
+std::unique_ptr<GridSession> loadedGrid(Window *on = window)
 {
-    auto s = openGrid(kBig);
+    auto s = openGrid(kBig, on);
     s->waitLoaded();
     return s;
 }
@@ -143,9 +148,9 @@ void FloorSortFirstScreen(benchmark::State &state)
     }
 }
 
-void VekSortComplete(benchmark::State &state)
+void sortComplete(benchmark::State &state, Window *on)
 {
-    auto s = loadedGrid();
+    auto s = loadedGrid(on);
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
@@ -157,9 +162,8 @@ void VekSortComplete(benchmark::State &state)
         s->model().setOrder(QString());
         s->waitLoaded();
     }
-    const GridViewModel &m = s->model();
-    Q_UNUSED(m);
 }
+void VekSortComplete(benchmark::State &state) { sortComplete(state, window); }
 
 void FloorSortComplete(benchmark::State &state)
 {
@@ -203,6 +207,36 @@ void FloorScroll(benchmark::State &state)
     }
 }
 
+#ifdef VEK_BENCH_SERVER
+ServerLibrary *server = nullptr;
+Window *serverWindow = nullptr;
+
+void PgVekOpenComplete(benchmark::State &state) { openComplete(state, serverWindow); }
+void PgVekSortComplete(benchmark::State &state) { sortComplete(state, serverWindow); }
+
+void PgFloorOpen(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        PgFloorOpenComplete(*server);
+        state.SetIterationTime(ms(t) / 1000.0);
+    }
+}
+
+void PgFloorSort(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        const long keys = PgFloorSortedKeys(*server, "\"name\" ASC");
+        state.SetIterationTime(ms(t) / 1000.0);
+        if (keys != kRows)
+            state.SkipWithError("floor read the wrong keys");
+    }
+}
+#endif
+
 // Keeps the mean time of every run for the summary lines.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
@@ -239,15 +273,31 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot make the library: %s\n", e.what());
         return 1;
     }
-    window = new Window;
+    window = new Window(lib->db);
     // A few rounds of each: every round reads or sorts a million rows.
-    const std::vector<const char *> names = {"first_screen_1m_vs_1k", "open_complete_1m", "sort_first_screen_1m",
+    std::vector<const char *> names = {"first_screen_1m_vs_1k", "open_complete_1m", "sort_first_screen_1m",
                                              "sort_complete_1m", "scroll_pages_1m"};
     registerPair(names[0], VekFirstScreen1m, VekFirstScreen1k, 10);
     registerPair(names[1], VekOpenComplete, FloorOpenComplete, 5);
     registerPair(names[2], VekSortFirstScreen, FloorSortFirstScreen, 5);
     registerPair(names[3], VekSortComplete, FloorSortComplete, 5);
     registerPair(names[4], VekScroll, FloorScroll, 5);
+#ifdef VEK_BENCH_SERVER
+    // With a server named (as ./test.sh names its cluster), the same against libpq.
+    try {
+        server = OpenServerLibrary();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "cannot make the server library: %s\n", e.what());
+        return 1;
+    }
+    if (server) {
+        serverWindow = new Window(server->db);
+        names.push_back("pg_open_complete_1m");
+        names.push_back("pg_sort_complete_1m");
+        registerPair("pg_open_complete_1m", PgVekOpenComplete, PgFloorOpen, 3);
+        registerPair("pg_sort_complete_1m", PgVekSortComplete, PgFloorSort, 3);
+    }
+#endif
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
@@ -260,6 +310,10 @@ int main(int argc, char **argv)
         std::printf("%s: %.2f ms floor: %.2f ms ratio: %.2f\n", name, x->second, y->second, x->second / y->second);
     }
     delete window;
+#ifdef VEK_BENCH_SERVER
+    delete serverWindow;
+    CloseServerLibrary(server);
+#endif
     CloseLibrary(lib);
     return 0;
 }
