@@ -4,9 +4,7 @@
 // C API running the same statements on the same file.
 
 #include "BenchLibrary.h"
-#ifdef VEK_BENCH_SERVER
 #include "BenchServer.h"
-#endif
 
 #include "grid/GridSession.h"
 #include "platform/Clock.h"
@@ -207,7 +205,6 @@ void FloorScroll(benchmark::State &state)
     }
 }
 
-#ifdef VEK_BENCH_SERVER
 ServerLibrary *server = nullptr;
 Window *serverWindow = nullptr;
 
@@ -235,7 +232,6 @@ void PgFloorSort(benchmark::State &state)
             state.SkipWithError("floor read the wrong keys");
     }
 }
-#endif
 
 // Keeps the mean time of every run for the summary lines.
 class SummaryReporter : public benchmark::ConsoleReporter {
@@ -282,7 +278,6 @@ int main(int argc, char **argv)
     registerPair(names[2], VekSortFirstScreen, FloorSortFirstScreen, 5);
     registerPair(names[3], VekSortComplete, FloorSortComplete, 5);
     registerPair(names[4], VekScroll, FloorScroll, 5);
-#ifdef VEK_BENCH_SERVER
     // With a server named (as ./test.sh names its cluster), the same against libpq.
     try {
         server = OpenServerLibrary();
@@ -297,7 +292,6 @@ int main(int argc, char **argv)
         registerPair("pg_open_complete_1m", PgVekOpenComplete, PgFloorOpen, 3);
         registerPair("pg_sort_complete_1m", PgVekSortComplete, PgFloorSort, 3);
     }
-#endif
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
@@ -310,10 +304,8 @@ int main(int argc, char **argv)
         std::printf("%s: %.2f ms floor: %.2f ms ratio: %.2f\n", name, x->second, y->second, x->second / y->second);
     }
     delete window;
-#ifdef VEK_BENCH_SERVER
     delete serverWindow;
     CloseServerLibrary(server);
-#endif
     CloseLibrary(lib);
     return 0;
 }

@@ -34,7 +34,7 @@ GridLoader::~GridLoader()
         m_stop = true;
         for (auto &c : m_current) {
             if (c)
-                c->store(true);
+                stop(c);
         }
         for (Job &j : m_queue)
             j.cancelled->store(true);
@@ -55,6 +55,7 @@ void GridLoader::run(ConnectionTarget target)
             break;
         Job job = std::move(m_queue.front());
         m_queue.pop_front();
+        m_running = job.cancelled;
         lock.unlock();
 
         std::function<void()> deliver;
@@ -67,8 +68,10 @@ void GridLoader::run(ConnectionTarget target)
                     } catch (const DbError &e) {
                         openFailure = e.message();
                     }
+                    auto interrupt = db->isOpen() ? std::make_unique<StatementInterrupt>(*db) : nullptr;
                     std::lock_guard named(m_mutex);
                     m_connection = db->isOpen() ? db->connectionName() : QString();
+                    m_interrupt = std::move(interrupt);
                 }
                 if (!openFailure.isEmpty())
                     throw DbError(openFailure);
@@ -89,6 +92,7 @@ void GridLoader::run(ConnectionTarget target)
         // this thread and the window's.
         job.work = nullptr;
         lock.lock();
+        m_running.reset();
         const int p = int(job.part);
         m_finished[p] = qMax(m_finished[p], job.generation);
         if (!job.cancelled->load())
@@ -97,9 +101,21 @@ void GridLoader::run(ConnectionTarget target)
         m_changed.notify_all();
         QMetaObject::invokeMethod(this, &GridLoader::deliverDone, Qt::QueuedConnection);
     }
+    {
+        // No interrupt reaches the connection while it closes.
+        std::lock_guard lock(m_mutex);
+        m_interrupt.reset();
+        m_connection.clear();
+    }
     db.reset();
-    std::lock_guard lock(m_mutex);
-    m_connection.clear();
+}
+
+void GridLoader::stop(const std::shared_ptr<Cancelled> &work)
+{
+    work->store(true);
+    // A statement over a million rows may run for a while yet: stop it there.
+    if (m_running == work && m_interrupt)
+        m_interrupt->interrupt();
 }
 
 void GridLoader::start(Part part, Work work, Failed failed)
@@ -108,7 +124,7 @@ void GridLoader::start(Part part, Work work, Failed failed)
     {
         std::lock_guard lock(m_mutex);
         if (m_current[p])
-            m_current[p]->store(true);
+            stop(m_current[p]);
         const quint64 generation = ++m_counter;
         m_wanted[p] = generation;
         m_lastStarted[p] = generation;
@@ -123,7 +139,7 @@ void GridLoader::cancel(Part part)
     const int p = int(part);
     std::lock_guard lock(m_mutex);
     if (m_current[p])
-        m_current[p]->store(true);
+        stop(m_current[p]);
     m_wanted[p] = ++m_counter;
     m_taken[p] = m_wanted[p];
 }

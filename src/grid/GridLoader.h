@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StatementInterrupt.h"
+
 #include "platform/TDModule.h"
 
 #include <QObject>
@@ -66,6 +68,8 @@ private:
     static constexpr int kParts = 3;
 
     void run(ConnectionTarget target);
+    // Sets the cancel flag, and stops the statement of that work if it is running (with m_mutex held).
+    void stop(const std::shared_ptr<Cancelled> &work);
     void deliverDone();
     bool finished(Part part) const; // with m_mutex held
 
@@ -78,6 +82,8 @@ private:
     std::array<quint64, kParts> m_finished{};     // last generation the worker is done with
     std::array<quint64, kParts> m_taken{};        // last generation delivered or dropped here
     std::array<std::shared_ptr<Cancelled>, kParts> m_current;
+    std::shared_ptr<Cancelled> m_running;           // the work the worker is doing
+    std::unique_ptr<StatementInterrupt> m_interrupt; // of the worker's connection while open
     quint64 m_counter = 0;
     bool m_stop = false;
     bool m_held = false;

@@ -248,3 +248,42 @@ TEST_P(GridLoading, AFailedPageReadShowsEmptyCellsAndIsToldOnce)
 }
 
 VEK_BOTH_ENGINES(GridLoading);
+
+// A statement that never ends on its own: cancelling the work stops it on the worker, and
+// the worker's connection serves the next work.
+TEST_P(GridLoading, CancellingStopsAStatementThatWouldNeverEnd)
+{
+    const QString endless = GetParam() == Engine::Postgres
+                                ? QStringLiteral("SELECT pg_sleep(3600)")
+                                : QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
+                                                 "SELECT count(*) FROM c");
+    GridLoader loader(db().connectionTarget());
+    std::atomic<bool> started{false};
+    QStringList failures;
+    bool delivered = false;
+    loader.start(
+        Part::Footers,
+        [&](TDModule &worker, const GridLoader::Cancelled &) {
+            started = true;
+            Query::run(worker, endless);
+            return std::function<void()>([&] { delivered = true; });
+        },
+        [&](const QString &reason) { failures << reason; });
+    while (!started)
+        QThread::msleep(2);
+    QThread::msleep(50); // into the statement
+    loader.cancel(Part::Footers);
+
+    qlonglong rows = 0;
+    loader.start(
+        Part::Footers,
+        [&](TDModule &worker, const GridLoader::Cancelled &) {
+            const qlonglong n = Query::scalar(worker, "SELECT count(*) FROM " + q("成绩单")).toLongLong();
+            return std::function<void()>([&rows, n] { rows = n; });
+        },
+        [&](const QString &reason) { failures << reason; });
+    loader.wait(Part::Footers);
+    EXPECT_FALSE(delivered);
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(" | ").toStdString() << ": the stopped work is not told";
+    EXPECT_EQ(rows, kRows);
+}
