@@ -308,6 +308,8 @@ void GridViewModel::sort(int column, Qt::SortOrder order)
 void GridViewModel::beginAppend()
 {
     RecordSet &rs = records();
+    // The keys still to come are told to the views before the new row is.
+    rs.completeKeys();
     const int at = rs.rowCount();
     beginInsertRows({}, at, at);
     try {

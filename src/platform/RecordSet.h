@@ -68,6 +68,8 @@ public:
     // it does not have (edit, insert, delete, keyAt) waits for them.
     void setKeySource(KeySource *source, int firstRows = 128);
     bool keysComplete() const { return m_keysComplete; }
+    // Waits for every key; throws DbError when they could not be read.
+    void completeKeys() { ensureKeys(); }
     // Whether rowCount() is the number of records (a sort keeps the count it had).
     bool countKnown() const { return m_keysComplete || m_countKnown; }
     quint64 keysGeneration() const { return m_keysGen; }

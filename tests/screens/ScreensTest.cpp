@@ -98,6 +98,7 @@ TEST(Screens, GridApplication)
     TfrmDBGrid *grid = main.shell().opener().openGrid(LoadCurrentResource(
         *f.ctx, Query::scalar(f.db, "SELECT id FROM usys_system WHERE AppTitle = :HostT", {{":HostT", QStringLiteral("学生档案")}}).toInt()));
     ASSERT_NE(grid, nullptr) << f.prompter.texts().join("\n").toStdString();
+    grid->session().waitLoaded(); // the picture shows the tree and the footers
     grid->toggleFindBar();
     render(main, "grid");
     grid->toggleRetrieval();
@@ -106,6 +107,7 @@ TEST(Screens, GridApplication)
     TfrmDBGrid *school = main.shell().opener().openGrid(LoadCurrentResource(
         *f.ctx, Query::scalar(f.db, "SELECT id FROM usys_system WHERE AppTitle = :HostT", {{":HostT", QStringLiteral("学生升级")}}).toInt()));
     ASSERT_NE(school, nullptr) << f.prompter.texts().join("\n").toStdString();
+    school->session().waitLoaded();
     ASSERT_FALSE(school->classification()->rootNode().children.isEmpty());
     school->classification()->selectValue({school->classification()->rootNode().children.first().value});
     render(main, "grid-school");
