@@ -40,6 +40,10 @@ RowKeys ReadRowKeys(TDModule &db, const KeyQuery &query, const std::atomic<bool>
 {
     RowKeys keys;
     Query q(db);
+    // The server's driver reads a forward-only result one row per message; the keys
+    // come far faster in one result, which is let go as soon as they are read.
+    if (db.engine() == Engine::Postgres)
+        q.raw().setForwardOnly(false);
     q.prepare(query.sql);
     for (auto it = query.binds.begin(); it != query.binds.end(); ++it)
         q.bind(it.key(), it.value());
@@ -48,7 +52,6 @@ RowKeys ReadRowKeys(TDModule &db, const KeyQuery &query, const std::atomic<bool>
         keys.fillPositions(q.next() ? q.value(0).toLongLong() : 0);
         return keys;
     }
-    // Forward-only (Query's default), so the driver keeps no copy of the million rows.
     qint64 n = 0;
     for (int i = 0; q.next(); ++i) {
         if (cancel && (i & 1023) == 0 && cancel->load(std::memory_order_relaxed))
