@@ -165,8 +165,10 @@ void RecordRules::requireRight(Right right)
         allowed = m_rights.get(right);
         break;
     }
-    if (!allowed)
-        refuse(rightText(right), Prompter::Icon::Warning);
+    if (!allowed) {
+        m_prompter.message(caption(), rightText(right), Prompter::Icon::Warning);
+        throw RightsRefused(rightText(right));
+    }
 }
 
 QString RecordRules::afterSaveHint() const

@@ -4,6 +4,7 @@
 #include "platform/AppContext.h"
 #include "platform/ColumnInfo.h"
 #include "platform/Prompter.h"
+#include "platform/VekError.h"
 #include "security/RightsRecord.h"
 
 #include <QList>
@@ -29,17 +30,6 @@ struct RuleResource {
     QString afterSaveSql;        // DDLSQL, empty = none
     QString afterSaveHint;       // DDLHint, empty = the default hint
     QString numberingGroupField; // first GroupText line when GroupCoding and one or two lines
-};
-
-// A record operation was refused by a rule. The user has already been told why, so a
-// caller shows nothing more; the record set keeps the user's input.
-class RecordRefused : public std::runtime_error {
-public:
-    explicit RecordRefused(const QString &text) : std::runtime_error(text.toStdString()), m_text(text) {}
-    QString text() const { return m_text; }
-
-private:
-    QString m_text;
 };
 
 // The record editing rules shared by grid windows and data forms: defaults, automatic
