@@ -1,4 +1,5 @@
 #include "ResourceTree.h"
+#include "ResourceKind.h"
 
 #include "Catalog.h"
 #include "platform/AppContext.h"
@@ -159,13 +160,13 @@ private:
         b.title = r.title;
         b.picture = iconOfTitle(r.title);
         b.treePicture = picture;
-        b.tag = r.flag == QLatin1String("2") ? -1 : 0;
+        b.tag = ResourceKindOfFlag(r.flag) == ResourceKind::External ? -1 : 0;
         currentGroup().buttons.append(b);
 
         if (picture != Picture::Directory)
             m_model.shownTitles.append(r.title);
 
-        if (r.flag == QLatin1String("0"))
+        if (ResourceKindOfFlag(r.flag) == ResourceKind::DataForm)
             addFormChildren(r, node, entry);
         walk(r.child, node.children, entry.children);
         tree.append(node);
@@ -291,14 +292,18 @@ NodeKind KindOf(const ResourceRow &row)
 {
     if (row.isDirectory())
         return NodeKind::Directory;
-    if (row.flag == QLatin1String("0"))
+    switch (ResourceKindOfFlag(row.flag)) {
+    case ResourceKind::DataForm:
         return NodeKind::DataForm;
-    if (row.flag == QLatin1String("1"))
+    case ResourceKind::Grid:
         return NodeKind::Grid;
-    if (row.flag == QLatin1String("2"))
+    case ResourceKind::External:
         return NodeKind::External;
-    if (row.flag == QLatin1String("3"))
+    case ResourceKind::Module:
         return NodeKind::Module;
+    case ResourceKind::None:
+        break;
+    }
     return NodeKind::Untyped;
 }
 

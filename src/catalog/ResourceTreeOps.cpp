@@ -1,4 +1,5 @@
 #include "ResourceTreeOps.h"
+#include "ResourceKind.h"
 
 #include "IncrementCode.h"
 #include "platform/AppContext.h"
@@ -373,7 +374,7 @@ OpResult ResourceTreeOps::editExternal(const NodeRef &node, const QString &addre
             return OpResult{OpStatus::Refused};
         bool found = false;
         ResourceRow row = ResourceTree::readRow(m_ctx.db, node.id, &found);
-        if (!found || row.flag != QLatin1String("2") || !isExternalEntryAcceptable(row.title, address, m_resolve))
+        if (!found || ResourceKindOfFlag(row.flag) != ResourceKind::External || !isExternalEntryAcceptable(row.title, address, m_resolve))
             return OpResult{OpStatus::Refused};
         row.exeFileName = storedPath(address);
         Query::run(m_ctx.db, QStringLiteral("UPDATE usys_system SET ExeFileName = :hostfilename WHERE id = :HostIndex"),

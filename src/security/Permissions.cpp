@@ -1,4 +1,5 @@
 #include "Permissions.h"
+#include "catalog/ResourceKind.h"
 
 #include "RightsStore.h"
 
@@ -135,7 +136,7 @@ bool Permissions::mayEditAccess(int resourceId) const
 bool Permissions::mayEditFieldRights(int resourceId) const
 {
     const auto row = resource(resourceId);
-    return row && row->flag != QLatin1String("1") && mayEditAccess(resourceId);
+    return row && ResourceKindOfFlag(row->flag) != ResourceKind::Grid && mayEditAccess(resourceId);
 }
 
 bool Permissions::mayEditUserRights() const
