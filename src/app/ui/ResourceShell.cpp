@@ -504,9 +504,9 @@ void ResourceShell::openResource(int id, const QString &title, int picture)
     m_opener->openResource(id, title, picture);
 }
 
-void ResourceShell::openByTitle(const QString &title, const QString &kind)
+void ResourceShell::openByTitle(const QString &title)
 {
-    m_opener->openByTitle(title, kind);
+    m_opener->openByTitle(title);
 }
 
 void ResourceShell::openDataTable(const QString &table)

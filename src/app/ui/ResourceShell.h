@@ -54,7 +54,7 @@ public:
 
     // Opening (from the tree, the outlook bar, the menu, or by title).
     void openResource(int id, const QString &title, int picture);
-    void openByTitle(const QString &title, const QString &kind = {});
+    void openByTitle(const QString &title);
     void openDataTable(const QString &table);
 
     // The user must be a system user with a library open; says why not otherwise.

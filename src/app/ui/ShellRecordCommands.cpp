@@ -1,8 +1,8 @@
-#include "GridCommands.h"
+#include "ShellRecordCommands.h"
 
 #include "MainMenus.h"
 #include "TfrmMain.h"
-#include "grid/ui/TfrmDBGrid.h"
+#include "grid/ui/RecordWindow.h"
 
 #include <QAction>
 #include <QMdiArea>
@@ -12,66 +12,64 @@
 
 namespace vek {
 
-GridCommands::GridCommands(TfrmMain &main) : QObject(&main), m_main(main)
+namespace {
+
+const std::pair<const char *, RecordCommand> kCommands[] = {
+    {"actFirst", RecordCommand::First},
+    {"actPrior", RecordCommand::Prior},
+    {"actNext", RecordCommand::Next},
+    {"actLast", RecordCommand::Last},
+    {"actAddRecord", RecordCommand::Add},
+    {"actInsertRecord", RecordCommand::Insert},
+    {"actDeleteRecord", RecordCommand::Delete},
+    {"actDeleteSelected", RecordCommand::MultiDelete},
+    {"actAddCopy", RecordCommand::AddCopy},
+    {"actInsertCopy", RecordCommand::InsertCopy},
+    {"actMultiCopy", RecordCommand::MultiCopy},
+    {"actClearRecords", RecordCommand::Clear},
+    {"actCancelEdit", RecordCommand::Cancel},
+    {"actRefresh", RecordCommand::Refresh},
+    {"actFilterFind", RecordCommand::FilterFind},
+    {"actGroupView", RecordCommand::GroupView},
+    {"actEnterMode", RecordCommand::EnterMode},
+    {"actCarry", RecordCommand::Carry},
+};
+
+} // namespace
+
+ShellRecordCommands::ShellRecordCommands(TfrmMain &main) : QObject(&main), m_main(main)
 {
-    // Commands the grid window has itself: the shell triggers the window's own action,
-    // which checks the user's rights as a click in the window would.
-    const std::pair<const char *, const char *> forwarded[] = {
-        {"actFirst", "popFirst"},           {"actPrior", "popPrior"},
-        {"actNext", "popNext"},             {"actLast", "popLast"},
-        {"actAddRecord", "popAdd"},         {"actInsertRecord", "popInsert"},
-        {"actDeleteRecord", "popDelete"},   {"actDeleteSelected", "popMultiDelete"},
-        {"actAddCopy", "popAddCopy"},       {"actInsertCopy", "popInsertCopy"},
-        {"actMultiCopy", "popMultiCopy"},   {"actClearRecords", "popClear"},
-        {"actRefresh", "actRefresh"},       {"actFilterFind", "actFilter"},
-        {"actGroupView", "actGroup"},       {"actEnterMode", "popEnterMode"},
-        {"actCarry", "popCarry"},
-    };
-    for (const auto &[shell, grid] : forwarded)
-        forward(shell, grid);
+    for (const auto &[name, command] : kCommands) {
+        connect(m_main.action(QString::fromLatin1(name)), &QAction::triggered, this, [this, command = command] {
+            if (RecordWindow *w = currentWindow(); w && w->supports(command) && w->isEnabled(command))
+                w->run(command);
+            m_main.updateActions();
+        });
+    }
     for (const char *check : {"actEdit", "actEnterMode", "actCarry"})
         m_main.action(QString::fromLatin1(check))->setCheckable(true);
     m_main.action("actEdit")->setToolTip(QStringLiteral("编辑模式"));
 
     connect(m_main.action("actEdit"), &QAction::triggered, this, [this](bool on) {
-        if (TfrmDBGrid *grid = currentGrid())
-            grid->setEditMode(on);
+        if (RecordWindow *w = currentWindow())
+            w->setEditMode(on);
         m_main.updateActions();
     });
-    connect(m_main.action("actCancelEdit"), &QAction::triggered, this, [this] {
-        if (TfrmDBGrid *grid = currentGrid())
-            grid->cancelEdit();
-    });
-    connect(m_main.mdiArea(), &QMdiArea::subWindowActivated, this, &GridCommands::windowChanged);
+    connect(m_main.mdiArea(), &QMdiArea::subWindowActivated, this, &ShellRecordCommands::windowChanged);
 }
 
-TfrmDBGrid *GridCommands::currentGrid() const
+RecordWindow *ShellRecordCommands::currentWindow() const
 {
     // The current window, even while the main window itself is not the active one.
     QMdiSubWindow *sub = m_main.mdiArea()->currentSubWindow();
-    auto *grid = sub ? qobject_cast<TfrmDBGrid *>(sub->widget()) : nullptr;
-    // A school mode shows its student list, not the table the commands act on.
-    return grid && !grid->schoolPanel() ? grid : nullptr;
+    auto *w = sub ? dynamic_cast<RecordWindow *>(sub->widget()) : nullptr;
+    return w && w->takesRecordCommands() ? w : nullptr;
 }
 
-void GridCommands::forward(const char *shellAction, const char *gridAction)
+void ShellRecordCommands::windowChanged()
 {
-    connect(m_main.action(QString::fromLatin1(shellAction)), &QAction::triggered, this, [this, gridAction] {
-        TfrmDBGrid *grid = currentGrid();
-        QAction *target = grid ? grid->action(QString::fromLatin1(gridAction)) : nullptr;
-        if (target && target->isEnabled())
-            target->trigger();
-        m_main.updateActions();
-    });
-}
-
-void GridCommands::windowChanged()
-{
-    if (TfrmDBGrid *grid = currentGrid()) {
-        connect(grid, &TfrmDBGrid::editModeChanged, &m_main, &TfrmMain::updateActions, Qt::UniqueConnection);
-        for (const char *check : {"popEnterMode", "popCarry"})
-            connect(grid->action(QString::fromLatin1(check)), &QAction::toggled, &m_main, &TfrmMain::updateActions,
-                    Qt::UniqueConnection);
+    if (RecordWindow *w = currentWindow()) {
+        w->setStateListener([this] { m_main.updateActions(); });
         m_main.menus().gridToolBar()->show();
     } else {
         m_main.menus().gridToolBar()->hide();
@@ -79,21 +77,27 @@ void GridCommands::windowChanged()
     m_main.updateActions();
 }
 
-void GridCommands::syncChecks()
+void ShellRecordCommands::sync()
 {
-    TfrmDBGrid *grid = currentGrid();
+    RecordWindow *w = currentWindow();
     auto setCheck = [this](const char *name, bool on) {
         QAction *a = m_main.action(QString::fromLatin1(name));
         const QSignalBlocker block(a);
         a->setChecked(on);
     };
-    setCheck("actEdit", grid && grid->editMode());
-    const bool acrossFirst = !grid || grid->action("popEnterMode")->isChecked();
-    setCheck("actEnterMode", grid && acrossFirst);
+    setCheck("actEdit", w && w->editMode());
+    const bool acrossFirst = !w || w->isChecked(RecordCommand::EnterMode);
+    setCheck("actEnterMode", w && acrossFirst);
     m_main.action("actEnterMode")->setToolTip(acrossFirst ? QStringLiteral("回车向右") : QStringLiteral("回车向下"));
-    setCheck("actCarry", grid && grid->action("popCarry")->isChecked());
-    if (grid && !grid->session().mayUpdate())
+    setCheck("actCarry", w && w->isChecked(RecordCommand::Carry));
+    if (w && !w->rights().update)
         m_main.action("actEdit")->setEnabled(false);
+    // A command the window lacks or refuses now is not offered.
+    for (const auto &[name, command] : kCommands) {
+        QAction *a = m_main.action(QString::fromLatin1(name));
+        if (w && a->isEnabled() && !(w->supports(command) && w->isEnabled(command)))
+            a->setEnabled(false);
+    }
 }
 
 } // namespace vek

@@ -4,23 +4,25 @@
 
 namespace vek {
 
-class TfrmDBGrid;
+class RecordWindow;
 class TfrmMain;
 
-// The shell's record commands (the edit menu and the grid tool bar) act on the grid
-// window that is current; "编辑", "回车方式" and "携带" show that window's state, and the
-// grid tool bar is shown while such a window is current.
-class GridCommands : public QObject {
+// The shell's record commands (the edit menu and the record tool bar) act on the record
+// window that is current, through the record-window interface alone; "编辑", "回车方式"
+// and "携带" show that window's state, and the record tool bar is shown while such a
+// window is current.
+class ShellRecordCommands : public QObject {
     Q_OBJECT
 public:
-    explicit GridCommands(TfrmMain &main);
+    explicit ShellRecordCommands(TfrmMain &main);
 
-    TfrmDBGrid *currentGrid() const;
-    // Puts the current grid's state into the checks; "编辑" needs the update right.
-    void syncChecks();
+    // The current window when it takes record commands, else nullptr.
+    RecordWindow *currentWindow() const;
+    // Puts the current window's state into the checks and enables each command the
+    // window has and allows now.
+    void sync();
 
 private:
-    void forward(const char *shellAction, const char *gridAction);
     void windowChanged();
 
     TfrmMain &m_main;

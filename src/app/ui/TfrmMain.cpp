@@ -1,6 +1,7 @@
 #include "TfrmMain.h"
 
-#include "GridCommands.h"
+#include "ResourceOpener.h"
+#include "ShellRecordCommands.h"
 #include "MainMenus.h"
 #include "ResourcePanel.h"
 #include "ResourceShell.h"
@@ -8,7 +9,7 @@
 #include "app/MessageCheck.h"
 #include "app/StartupChoice.h"
 #include "catalog/Catalog.h"
-#include "grid/ui/TfrmDBGrid.h"
+#include "grid/ui/RecordWindow.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "platform/Prompter.h"
@@ -57,7 +58,7 @@ TfrmMain::TfrmMain(AppContext &ctx, const Options &options, QWidget *parent)
     buildTray();
     connectActions();
     connectWindowActions();
-    m_gridCommands = new GridCommands(*this);
+    m_recordCommands = new ShellRecordCommands(*this);
 
     m_ctx.user.level = 1;
     m_ctx.user.name = SettingText(m_ctx.ini, "Login", "UserName");
@@ -248,6 +249,9 @@ void TfrmMain::startUp()
         setStatusText(1, QStringLiteral("请选择要打开的资源库!"));
         break;
     }
+    // A desktop shortcut may start on a resource: opened as a double-click in the tree would.
+    if (!m_options.openTitle.isEmpty() && m_ctx.db.isOpen() && m_ctx.db.state().libraryOpen)
+        m_shell->opener().openShown(m_options.openTitle);
     updateActions();
 }
 
@@ -267,15 +271,15 @@ void TfrmMain::updateActions()
     c.libraryOpen = m_ctx.db.state().libraryOpen;
     c.browseMode = m_ctx.db.state().browseMode;
     c.userLevel = m_ctx.user.loggedIn() || c.libraryOpen ? m_ctx.user.level : 1;
-    TfrmDBGrid *grid = m_gridCommands ? m_gridCommands->currentGrid() : nullptr;
-    c.gridActive = grid != nullptr;
-    c.editing = grid && grid->editMode();
+    RecordWindow *window = m_recordCommands ? m_recordCommands->currentWindow() : nullptr;
+    c.gridActive = window != nullptr;
+    c.editing = window && window->editMode();
     for (const ShellActionDef &d : ShellActionDefs()) {
         if (QAction *a = action(QString::fromLatin1(d.name)))
             a->setEnabled(ShellActionEnabled(d, c));
     }
-    if (m_gridCommands)
-        m_gridCommands->syncChecks();
+    if (m_recordCommands)
+        m_recordCommands->sync();
     const bool system = c.libraryOpen && c.userLevel == 0 && !c.browseMode;
     m_panel->treeSwitch()->setVisible(system);
     action("actMasterDetail")->setVisible(system);
