@@ -4,6 +4,7 @@
 #include "TfrmMain.h"
 #include "app/CurrentResource.h"
 #include "app/GridHandOver.h"
+#include "app/ShellSession.h"
 #include "catalog/ResourceTree.h"
 #include "catalog/ui/ResourceTreeView.h"
 #include "grid/ui/TfrmDBGrid.h"
@@ -47,7 +48,7 @@ void ResourceOpener::registerKinds()
 {
     using Gate = ResourceKinds::Gate;
     m_kinds.addKind(ResourceKind::Grid, [this](const CurrentResource &r) {
-        showGrid(GridResourceFor(r, m_ctx.db.state().browseMode));
+        showGrid(GridResourceFor(r, m_shell.session().browsing()));
     });
     m_kinds.addKind(ResourceKind::External, [this](const CurrentResource &r) { openExternal(r); });
     m_kinds.addKind(ResourceKind::Module, [this](const CurrentResource &r) { openByTitle(r.title); });
@@ -77,7 +78,7 @@ void ResourceOpener::notAvailable(const QString &title)
 
 void ResourceOpener::openResource(int id, const QString &title, int picture)
 {
-    if (!m_ctx.db.isOpen() || !m_ctx.db.state().libraryOpen) {
+    if (!m_shell.session().libraryOpen()) {
         m_shell.loginFirst();
         return;
     }
@@ -203,7 +204,7 @@ void ResourceOpener::openExternal(const CurrentResource &r)
 void ResourceOpener::openByTitle(const QString &title)
 {
     using Gate = ResourceKinds::Gate;
-    const bool library = m_ctx.db.isOpen() && m_ctx.db.state().libraryOpen;
+    const bool library = m_shell.session().libraryOpen();
     const ResourceKinds::Title *entry = m_kinds.title(title);
     const Gate gate = entry ? entry->gate : Gate::Shown;
     if (gate != Gate::None && !library) {

@@ -12,6 +12,7 @@ class QMenuBar;
 namespace vek {
 
 class ResourceOpener;
+class ShellSession;
 class ResourceTreeView;
 class TfrmMain;
 
@@ -64,6 +65,7 @@ public:
     void loginFirst();
 
     ResourceOpener &opener() { return *m_opener; }
+    ShellSession &session() { return *m_session; }
 
     void about();
     void insertFileName();
@@ -85,7 +87,7 @@ private:
     AppContext &m_ctx;
     ResourceTreeView *m_tree = nullptr;
     ResourceOpener *m_opener = nullptr;
-    QString m_libraryPath;
+    ShellSession *m_session = nullptr;
     std::optional<std::pair<QString, QString>> m_unattended;
 };
 

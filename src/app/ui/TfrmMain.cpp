@@ -1,6 +1,7 @@
 #include "TfrmMain.h"
 
 #include "ResourceOpener.h"
+#include "app/ShellSession.h"
 #include "ShellRecordCommands.h"
 #include "MainMenus.h"
 #include "ResourcePanel.h"
@@ -250,7 +251,7 @@ void TfrmMain::startUp()
         break;
     }
     // A desktop shortcut may start on a resource: opened as a double-click in the tree would.
-    if (!m_options.openTitle.isEmpty() && m_ctx.db.isOpen() && m_ctx.db.state().libraryOpen)
+    if (!m_options.openTitle.isEmpty() && m_shell->session().libraryOpen())
         m_shell->opener().openShown(m_options.openTitle);
     updateActions();
 }
@@ -268,8 +269,8 @@ void TfrmMain::tick()
 void TfrmMain::updateActions()
 {
     ShellConditions c;
-    c.libraryOpen = m_ctx.db.state().libraryOpen;
-    c.browseMode = m_ctx.db.state().browseMode;
+    c.libraryOpen = m_shell && m_shell->session().libraryOpen();
+    c.browseMode = m_shell && m_shell->session().browsing();
     c.userLevel = m_ctx.user.loggedIn() || c.libraryOpen ? m_ctx.user.level : 1;
     RecordWindow *window = m_recordCommands ? m_recordCommands->currentWindow() : nullptr;
     c.gridActive = window != nullptr;
@@ -322,7 +323,7 @@ void TfrmMain::toggleMenus()
     if (resourceMenuAttached()) {
         m_resourceMenuBar->hide();
         system->show();
-    } else if (m_ctx.db.state().libraryOpen && m_resourceMenuBar) {
+    } else if (m_shell && m_shell->session().libraryOpen() && m_resourceMenuBar) {
         m_resourceMenuBar->show();
         system->hide();
     } else {

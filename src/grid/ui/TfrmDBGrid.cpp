@@ -48,6 +48,10 @@ TfrmDBGrid::TfrmDBGrid(AppContext &ctx, GridResource resource, QWidget *parent)
 
 TfrmDBGrid::~TfrmDBGrid()
 {
+    // The filter must not see the events of a table being torn down.
+    m_table->removeEventFilter(this);
+    m_table->viewport()->removeEventFilter(this);
+    m_header->viewport()->removeEventFilter(this);
     // The table view goes before the model it shows.
     delete m_table;
     m_table = nullptr;
