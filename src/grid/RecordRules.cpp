@@ -334,7 +334,7 @@ void RecordRules::onBeforePost(RecordSet &rs)
 
 bool RecordRules::runAfterSaveStatement(RecordSet &rs)
 {
-    const Placeholders p = parsePlaceholders(m_resource.afterSaveSql);
+    const Placeholders p = parsePlaceholders(m_resource.afterSaveSql, m_db.dialect().sqlSyntax());
     // A parameter that names no field of the record is a fault of the resource: the
     // save fails with that message rather than running the statement half bound.
     QVariantList values;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SqlLexer.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -21,6 +23,8 @@ public:
 
     virtual Engine engine() const = 0;
     QString name() const { return engine() == Engine::Sqlite ? "SQLite" : "PostgreSQL"; }
+    // How the engine reads quotes, quoted names and comments, for SqlLexer.
+    SqlLexer::Features sqlSyntax() const { return engine() == Engine::Sqlite ? SqlLexer::Sqlite : SqlLexer::Postgres; }
 
     // Quotes a table or field name. Throws DbError for a name that cannot be quoted
     // safely (empty, control characters, double quotes, too long). On PostgreSQL the

@@ -320,6 +320,20 @@ TEST(AfterSaveStatement, ParameterNamesAreEveryPlaceholderOutsideQuotes)
         EXPECT_EQ(AfterSaveParameterNames(QString::fromUtf8(c.sql)), c.names) << c.sql;
 }
 
+TEST(AfterSaveStatement, ServerQuotesAndBracketsHideNoParameterAndInventNone)
+{
+    const struct {
+        const char *sql;
+        QStringList names;
+    } cases[] = {
+        {"update t set a=E'it\\'s' where b=:b", {"b"}},
+        {"update t set a=$$:no$$, c=$q$ ' $q$ where b=:b", {"b"}},
+        {"update t set [a:b]=1 where c=:c /* :d /* */", {"c"}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(AfterSaveParameterNames(QString::fromUtf8(c.sql)), c.names) << c.sql;
+}
+
 TEST_P(RecordRulesTest, AfterSaveStatementRunsWithTheSavedRecordAndReportsOnlySuccess)
 {
     const struct {
