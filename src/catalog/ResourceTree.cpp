@@ -2,6 +2,7 @@
 #include "ResourceKind.h"
 
 #include "Catalog.h"
+#include "SystemRow.h"
 #include "platform/AppContext.h"
 #include "platform/AppPaths.h"
 #include "platform/DbError.h"
@@ -18,24 +19,23 @@ namespace vek {
 
 namespace {
 
-const QString kSelectRow = QStringLiteral(
-    "SELECT id, parent, child, AppTitle, FirstTable, Flag, ExeFileName, Owner, ShareFlag, IconIndex, dispID "
-    "FROM usys_system");
+const QStringList kRowColumns = {"id",    "parent",      "child", "AppTitle",  "FirstTable", "Flag",
+                                 "ExeFileName", "Owner", "ShareFlag", "IconIndex", "dispID"};
 
-ResourceRow rowFrom(Query &q)
+ResourceRow rowFrom(const SystemRow &s)
 {
     ResourceRow r;
-    r.id = q.value(0).toInt();
-    r.parent = q.value(1).toString().trimmed();
-    r.child = q.value(2).toString().trimmed();
-    r.title = q.value(3).toString();
-    r.firstTable = q.value(4).toString().trimmed();
-    r.flag = q.value(5).toString().trimmed();
-    r.exeFileName = q.value(6).toString().trimmed();
-    r.owner = q.value(7).toString();
-    r.shareFlag = q.value(8).toBool();
-    r.iconIndex = q.value(9);
-    r.dispId = q.value(10);
+    r.id = s.number("id");
+    r.parent = s.trimmed("parent");
+    r.child = s.trimmed("child");
+    r.title = s.text("AppTitle");
+    r.firstTable = s.trimmed("FirstTable");
+    r.flag = s.trimmed("Flag");
+    r.exeFileName = s.trimmed("ExeFileName");
+    r.owner = s.text("Owner");
+    r.shareFlag = s.flag("ShareFlag");
+    r.iconIndex = s.value("IconIndex");
+    r.dispId = s.value("dispID");
     return r;
 }
 
@@ -368,19 +368,17 @@ int OutlookPresetOfStyle(int style)
 QList<ResourceRow> ResourceTree::readRows(TDModule &db)
 {
     QList<ResourceRow> rows;
-    Query q(db, kSelectRow);
-    while (q.next())
-        rows.append(rowFrom(q));
+    for (const SystemRow &s : SystemRow::readAll(db, kRowColumns))
+        rows.append(rowFrom(s));
     return rows;
 }
 
 ResourceRow ResourceTree::readRow(TDModule &db, int id, bool *found)
 {
-    Query q(db, kSelectRow + QStringLiteral(" WHERE id = :HostIndex"), {{":HostIndex", id}});
-    const bool ok = q.next();
+    const std::optional<SystemRow> s = SystemRow::read(db, id, kRowColumns);
     if (found)
-        *found = ok;
-    return ok ? rowFrom(q) : ResourceRow{};
+        *found = s.has_value();
+    return s ? rowFrom(*s) : ResourceRow{};
 }
 
 ResourceTreeModel ResourceTree::build(AppContext &ctx, const ResourceTreeSources &sources)

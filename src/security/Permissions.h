@@ -14,6 +14,7 @@ QT_END_NAMESPACE
 
 namespace vek {
 
+class SystemRow;
 class TDModule;
 
 // The columns of a usys_system row that decide who sees and may change it.
@@ -29,6 +30,7 @@ struct ResourceSharing {
     bool hasTable() const { return !firstTable.trimmed().isEmpty(); }
 
     // From a usys_system row as read by the caller; absent columns keep their defaults.
+    static ResourceSharing fromRow(const SystemRow &row);
     static ResourceSharing fromRecord(const QSqlRecord &row);
 };
 
