@@ -31,18 +31,15 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
 #include <QTreeWidget>
-#include <QUrl>
 
 namespace vek {
 
@@ -505,38 +502,6 @@ void ResourceShell::openByTitle(const QString &title)
 void ResourceShell::openDataTable(const QString &table)
 {
     m_opener->openDataTable(table);
-}
-
-// ---- small commands ----------------------------------------------------------------
-
-void ResourceShell::about()
-{
-    m_ctx.prompter.message(QStringLiteral("关于"),
-                           QStringLiteral("VEK2000 通用管理平台\n版本 %1\n\n建立和使用数据管理应用，无需编程。")
-                               .arg(QCoreApplication::applicationVersion().isEmpty()
-                                        ? QStringLiteral("0.1")
-                                        : QCoreApplication::applicationVersion()),
-                           Prompter::Icon::Information);
-}
-
-void ResourceShell::insertFileName()
-{
-    auto *line = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-    if (!line)
-        return;
-    const QString file = QFileDialog::getOpenFileName(window(), QStringLiteral("插入文件"));
-    if (!file.isEmpty())
-        line->insert(file);
-}
-
-void ResourceShell::openLinkInFocus()
-{
-    auto *line = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-    const QString text = line ? line->text().trimmed() : QString();
-    if (text.isEmpty())
-        return;
-    const QString resolved = AppPaths::resolveStoredPath(text);
-    QDesktopServices::openUrl(resolved.isEmpty() ? QUrl::fromUserInput(text) : QUrl::fromLocalFile(resolved));
 }
 
 } // namespace vek

@@ -67,10 +67,6 @@ public:
     ResourceOpener &opener() { return *m_opener; }
     ShellSession &session() { return *m_session; }
 
-    void about();
-    void insertFileName();
-    void openLinkInFocus();
-
 private:
     // Login dialog; false when the user could not or did not log in.
     bool runLogin();

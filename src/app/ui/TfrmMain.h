@@ -70,6 +70,8 @@ public:
     QTimer *messageTimer() const { return m_messages; }
     void checkMessages();
 
+    bool hasTray() const { return m_tray != nullptr; }
+
     // Answers the closing question; tests read the answer through the prompter.
     bool confirmClose();
 
@@ -83,9 +85,7 @@ private:
     void buildStatusBar();
     void buildTray();
     void connectActions();
-    void connectWindowActions();
     void tick();
-    void insertText(const QString &text);
 
     AppContext &m_ctx;
     Options m_options;
