@@ -24,6 +24,7 @@ const ValueOption kValueOptions[] = {
     {"--new", &CommandLine::newLibrary},
     {"--make-demo", &CommandLine::demoLibrary},
     {"--screenshot", &CommandLine::screenshot},
+    {"--open", &CommandLine::openTitle},
 };
 
 } // namespace
@@ -74,7 +75,8 @@ QString CommandLine::usage()
         "  --ini PATH          use PATH as the settings file\n"
         "  --new PATH          create a new resource library and exit\n"
         "  --make-demo PATH    create the demo library and exit\n"
-        "  --screenshot PNG    render the main window to PNG and exit\n");
+        "  --open TITLE        open the resource TITLE after login, as a double-click in the tree does\n"
+        "  --screenshot PNG    render the main window to PNG and exit (with --open, once that window is open)\n");
 }
 
 std::optional<int> RunCommandLineTask(const CommandLine &cl, Prompter &prompter)

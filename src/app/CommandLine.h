@@ -15,6 +15,7 @@ struct CommandLine {
     QString newLibrary;       // --new: create a library and exit
     QString demoLibrary;      // --make-demo: create the demo library and exit
     QString screenshot;       // --screenshot: render the main window to a PNG and exit
+    QString openTitle;        // --open: the resource to open after login
     QString error;            // set when the arguments could not be read
 
     static CommandLine parse(const QStringList &arguments);

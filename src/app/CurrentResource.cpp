@@ -126,7 +126,7 @@ CurrentResource LoadCurrentResource(AppContext &ctx, int id)
     r.shortCut = flag("ShortCut");
     r.externalTable = flag("ExtTable");
     r.layoutCacheName = QStringLiteral("Dyna%1.dat").arg(id);
-    if (!ctx.db.state().sqlServerMode) {
+    if (ctx.db.engine() != Engine::Postgres) { // a file library's outside tables carry their own login
         r.outsideUser = text("UserName");
         r.outsidePassword = fromStoredPassword(text("Passwd"));
         r.outsideAlias = r.externalTable ? text("DatabasAlias") : QString();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalog/ResourceKind.h"
+
 #include <QString>
 #include <QVariantMap>
 
@@ -60,6 +62,7 @@ struct CurrentResource {
     bool mayUpdate = false;
 
     bool isValid() const { return id != 0; }
+    ResourceKind kind() const { return ResourceKindOfFlag(flag); }
 };
 
 // Reads the resource row by id and prepares its state; an invalid result when the row

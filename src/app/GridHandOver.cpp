@@ -11,7 +11,7 @@ GridResource GridResourceFor(const CurrentResource &r, bool browseMode)
     g.storedFilter = r.filter.text;
     g.filterBinds = r.filter.binds;
     g.fieldList = r.fieldList;
-    g.formEditing = r.flag == QLatin1String("0");
+    g.formEditing = r.kind() == ResourceKind::DataForm;
     g.afterSaveSql = r.afterSaveSql;
     g.afterSaveHint = r.afterSaveHint;
     g.queryFields = r.queryFields;

@@ -1,5 +1,7 @@
 #include "IncrementCode.h"
 
+#include "CatalogTables.h"
+
 #include "platform/Query.h"
 #include "platform/TDModule.h"
 
@@ -76,9 +78,10 @@ QString IncrementCode(const QString &code)
 QString NextTreeCode(TDModule &db)
 {
     // Codes compare as plain text, whatever the server's collation.
-    const QString maxExpr = db.engine() == Engine::Postgres ? QStringLiteral("max(child COLLATE \"C\")")
-                                                            : QStringLiteral("max(child)");
-    const QString highest = Query::scalar(db, "SELECT " + maxExpr + " FROM usys_system").toString();
+    const SqlDialect &d = db.dialect();
+    const QString highest = Query::scalar(db, "SELECT max(" + d.byCharacterCode(d.quoteIdent("child")) + ") FROM "
+                                                  + d.quoteIdent(CatalogName(CatalogTable::System)))
+                                .toString();
     QString code = IncrementCode(highest);
     if (code == QLatin1String("10"))
         code = QStringLiteral("A00001");

@@ -17,13 +17,6 @@ const QString kCreateFailed = QStringLiteral("数据文件创建失败!");
 const QString kCreated = QStringLiteral("资源库文件创建完成，欢迎使用!");
 const QString kOpenFailed = QStringLiteral("打开资源库文件失败!");
 
-void markLibraryOpen(TDModule &db)
-{
-    ShellState &s = db.state();
-    s = ShellState{};
-    s.libraryOpen = true;
-}
-
 } // namespace
 
 QString LibraryFileName(const QString &chosen)
@@ -42,7 +35,6 @@ QString CreateLibrary(TDModule &db, const QString &chosen, Prompter &prompter)
         return {};
     }
     db.close();
-    db.state() = ShellState{};
     try {
         db.createSqliteFile(path);
     } catch (const DbError &e) {
@@ -58,7 +50,6 @@ QString CreateLibrary(TDModule &db, const QString &chosen, Prompter &prompter)
         prompter.message(Prompter::systemCaption(), kCreateFailed + "\n" + e.message(), Prompter::Icon::Error);
         return {};
     }
-    markLibraryOpen(db);
     prompter.message(Prompter::systemCaption(), kCreated, Prompter::Icon::Information);
     return path;
 }
@@ -66,7 +57,6 @@ QString CreateLibrary(TDModule &db, const QString &chosen, Prompter &prompter)
 bool OpenLibraryFile(TDModule &db, const QString &path, Prompter &prompter)
 {
     db.close();
-    db.state() = ShellState{};
     try {
         db.openSqliteFile(path);
         if (CatalogAbsent(db))
@@ -76,7 +66,6 @@ bool OpenLibraryFile(TDModule &db, const QString &path, Prompter &prompter)
         prompter.message(Prompter::systemCaption(), kOpenFailed, Prompter::Icon::Error);
         return false;
     }
-    markLibraryOpen(db);
     return true;
 }
 
@@ -94,7 +83,6 @@ QString LibraryCaption(TDModule &db, const QString &path)
 void CloseLibrary(TDModule &db)
 {
     db.close();
-    db.state() = ShellState{};
 }
 
 } // namespace vek

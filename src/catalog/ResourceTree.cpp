@@ -1,6 +1,8 @@
 #include "ResourceTree.h"
+#include "ResourceKind.h"
 
 #include "Catalog.h"
+#include "SystemRow.h"
 #include "platform/AppContext.h"
 #include "platform/AppPaths.h"
 #include "platform/DbError.h"
@@ -17,24 +19,23 @@ namespace vek {
 
 namespace {
 
-const QString kSelectRow = QStringLiteral(
-    "SELECT id, parent, child, AppTitle, FirstTable, Flag, ExeFileName, Owner, ShareFlag, IconIndex, dispID "
-    "FROM usys_system");
+const QStringList kRowColumns = {"id",    "parent",      "child", "AppTitle",  "FirstTable", "Flag",
+                                 "ExeFileName", "Owner", "ShareFlag", "IconIndex", "dispID"};
 
-ResourceRow rowFrom(Query &q)
+ResourceRow rowFrom(const SystemRow &s)
 {
     ResourceRow r;
-    r.id = q.value(0).toInt();
-    r.parent = q.value(1).toString().trimmed();
-    r.child = q.value(2).toString().trimmed();
-    r.title = q.value(3).toString();
-    r.firstTable = q.value(4).toString().trimmed();
-    r.flag = q.value(5).toString().trimmed();
-    r.exeFileName = q.value(6).toString().trimmed();
-    r.owner = q.value(7).toString();
-    r.shareFlag = q.value(8).toBool();
-    r.iconIndex = q.value(9);
-    r.dispId = q.value(10);
+    r.id = s.number("id");
+    r.parent = s.trimmed("parent");
+    r.child = s.trimmed("child");
+    r.title = s.text("AppTitle");
+    r.firstTable = s.trimmed("FirstTable");
+    r.flag = s.trimmed("Flag");
+    r.exeFileName = s.trimmed("ExeFileName");
+    r.owner = s.text("Owner");
+    r.shareFlag = s.flag("ShareFlag");
+    r.iconIndex = s.value("IconIndex");
+    r.dispId = s.value("dispID");
     return r;
 }
 
@@ -159,13 +160,13 @@ private:
         b.title = r.title;
         b.picture = iconOfTitle(r.title);
         b.treePicture = picture;
-        b.tag = r.flag == QLatin1String("2") ? -1 : 0;
+        b.tag = ResourceKindOfFlag(r.flag) == ResourceKind::External ? -1 : 0;
         currentGroup().buttons.append(b);
 
         if (picture != Picture::Directory)
             m_model.shownTitles.append(r.title);
 
-        if (r.flag == QLatin1String("0"))
+        if (ResourceKindOfFlag(r.flag) == ResourceKind::DataForm)
             addFormChildren(r, node, entry);
         walk(r.child, node.children, entry.children);
         tree.append(node);
@@ -291,14 +292,18 @@ NodeKind KindOf(const ResourceRow &row)
 {
     if (row.isDirectory())
         return NodeKind::Directory;
-    if (row.flag == QLatin1String("0"))
+    switch (ResourceKindOfFlag(row.flag)) {
+    case ResourceKind::DataForm:
         return NodeKind::DataForm;
-    if (row.flag == QLatin1String("1"))
+    case ResourceKind::Grid:
         return NodeKind::Grid;
-    if (row.flag == QLatin1String("2"))
+    case ResourceKind::External:
         return NodeKind::External;
-    if (row.flag == QLatin1String("3"))
+    case ResourceKind::Module:
         return NodeKind::Module;
+    case ResourceKind::None:
+        break;
+    }
     return NodeKind::Untyped;
 }
 
@@ -363,19 +368,17 @@ int OutlookPresetOfStyle(int style)
 QList<ResourceRow> ResourceTree::readRows(TDModule &db)
 {
     QList<ResourceRow> rows;
-    Query q(db, kSelectRow);
-    while (q.next())
-        rows.append(rowFrom(q));
+    for (const SystemRow &s : SystemRow::readAll(db, kRowColumns))
+        rows.append(rowFrom(s));
     return rows;
 }
 
 ResourceRow ResourceTree::readRow(TDModule &db, int id, bool *found)
 {
-    Query q(db, kSelectRow + QStringLiteral(" WHERE id = :HostIndex"), {{":HostIndex", id}});
-    const bool ok = q.next();
+    const std::optional<SystemRow> s = SystemRow::read(db, id, kRowColumns);
     if (found)
-        *found = ok;
-    return ok ? rowFrom(q) : ResourceRow{};
+        *found = s.has_value();
+    return s ? rowFrom(*s) : ResourceRow{};
 }
 
 ResourceTreeModel ResourceTree::build(AppContext &ctx, const ResourceTreeSources &sources)

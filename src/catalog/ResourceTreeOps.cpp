@@ -1,6 +1,8 @@
 #include "ResourceTreeOps.h"
+#include "ResourceKind.h"
 
 #include "IncrementCode.h"
+#include "SystemRow.h"
 #include "platform/AppContext.h"
 #include "platform/AppPaths.h"
 #include "platform/DbError.h"
@@ -373,7 +375,7 @@ OpResult ResourceTreeOps::editExternal(const NodeRef &node, const QString &addre
             return OpResult{OpStatus::Refused};
         bool found = false;
         ResourceRow row = ResourceTree::readRow(m_ctx.db, node.id, &found);
-        if (!found || row.flag != QLatin1String("2") || !isExternalEntryAcceptable(row.title, address, m_resolve))
+        if (!found || ResourceKindOfFlag(row.flag) != ResourceKind::External || !isExternalEntryAcceptable(row.title, address, m_resolve))
             return OpResult{OpStatus::Refused};
         row.exeFileName = storedPath(address);
         Query::run(m_ctx.db, QStringLiteral("UPDATE usys_system SET ExeFileName = :hostfilename WHERE id = :HostIndex"),
@@ -407,23 +409,23 @@ std::optional<ResourceProperties> ResourceTreeOps::properties(const NodeRef &nod
     if (!node.isValid() || node.kind == NodeKind::Directory)
         return std::nullopt;
     try {
-        Query q(m_ctx.db,
-                QStringLiteral("SELECT id, AppTitle, Owner, FirstTable, ExeFileName, DatabasAlias, CreatePerson, "
-                               "Description, ShareFlag, CreateDate FROM usys_system WHERE id = :HostIndex"),
-                {{":HostIndex", node.resourceId}});
-        if (!q.next())
+        const std::optional<SystemRow> row =
+            SystemRow::read(m_ctx.db, node.resourceId,
+                            {"id", "AppTitle", "Owner", "FirstTable", "ExeFileName", "DatabasAlias", "CreatePerson",
+                             "Description", "ShareFlag", "CreateDate"});
+        if (!row)
             return std::nullopt;
         ResourceProperties p;
-        p.id = q.value(0).toInt();
-        p.title = q.value(1).toString();
-        p.owner = q.value(2).toString();
-        p.firstTable = q.value(3).toString();
-        p.exeFileName = q.value(4).toString();
-        p.databasAlias = q.value(5).toString();
-        p.createPerson = q.value(6).toString();
-        p.description = q.value(7).toString();
-        p.shareFlag = q.value(8).toBool();
-        const QVariant created = q.value(9);
+        p.id = row->number("id");
+        p.title = row->text("AppTitle");
+        p.owner = row->text("Owner");
+        p.firstTable = row->text("FirstTable");
+        p.exeFileName = row->text("ExeFileName");
+        p.databasAlias = row->text("DatabasAlias");
+        p.createPerson = row->text("CreatePerson");
+        p.description = row->text("Description");
+        p.shareFlag = row->flag("ShareFlag");
+        const QVariant created = row->value("CreateDate");
         QDateTime dt = created.toDateTime();
         if (!dt.isValid())
             dt = QDateTime::fromString(created.toString().left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));

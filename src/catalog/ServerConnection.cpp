@@ -26,7 +26,6 @@ ServerParams StartupServerParams(const IniFile &ini)
 
 bool ConnectServerAtStartup(TDModule &db, const IniFile &ini, QString *error)
 {
-    db.state() = ShellState{};
     try {
         db.openServer(StartupServerParams(ini));
     } catch (const DbError &e) {
@@ -34,7 +33,6 @@ bool ConnectServerAtStartup(TDModule &db, const IniFile &ini, QString *error)
             *error = e.message();
         return false;
     }
-    db.state().sqlServerMode = true;
     return true;
 }
 
@@ -86,7 +84,6 @@ bool ConnectFromDialog(TDModule &db, IniFile &ini, const ConnectRequest &request
     const bool server = request.driver == ConnectDriver::Server;
     if (!RememberConnection(ini, request.params, int(request.driver), server))
         return fail(QStringLiteral("设置文件不能保存: ") + ini.lastError());
-    db.state().sqlServerMode = server;
     return true;
 }
 

@@ -48,7 +48,11 @@ QStringList flaggedMembers(const DictionaryRows &rows, const FieldList &fields, 
 
 bool FieldDictionary::browsing() const
 {
-    return m_db.state().browseMode;
+    // A database without the catalog is browsed as plain tables: field names answer. A
+    // library whose dictionary table alone is missing is broken, and lookups say so.
+    if (!m_browsing)
+        m_browsing = !m_db.isOpen() || !m_db.tableExists(QStringLiteral("usys_system"));
+    return *m_browsing;
 }
 
 QString FieldDictionary::GetFieldCaption(const DictionaryKey &key, const QString &field)

@@ -147,6 +147,7 @@ private:
     bool browsing() const;
 
     TDModule &m_db;
+    mutable std::optional<bool> m_browsing;
 };
 
 } // namespace vek

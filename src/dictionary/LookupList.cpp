@@ -1,5 +1,6 @@
 #include "LookupList.h"
 
+#include "platform/SqlLexer.h"
 #include "platform/StoredStatement.h"
 
 #include "platform/DbError.h"
@@ -12,45 +13,31 @@ namespace vek {
 
 namespace {
 
-bool isWordChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == '_';
-}
-
 // Position of keyword (a word, or words separated by blanks in the text) at or after from,
-// outside quotes, as a whole word; -1 when absent. Sets end to the position after it.
+// outside quotes and comments, as a whole word; -1 when absent. Sets end to the position
+// after it. The engine is not known here: every quoting form is taken.
 int findKeyword(const QString &s, const QStringList &words, int from, int *end)
 {
-    QChar quote;
-    for (int i = from; i < s.size(); ++i) {
-        const QChar c = s.at(i);
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
+    SqlLexer lex(s);
+    lex.setPosition(from);
+    auto isWord = [&](const SqlToken &t, const QString &word) {
+        return t.kind == SqlToken::Word && lex.raw(t).compare(word, Qt::CaseInsensitive) == 0;
+    };
+    for (SqlToken t = lex.next(); t.kind != SqlToken::End; t = lex.next()) {
+        if (!isWord(t, words.first()))
             continue;
-        }
-        if (c == '\'' || c == '"') {
-            quote = c;
-            continue;
-        }
-        if (i > 0 && isWordChar(s.at(i - 1)))
-            continue;
-        int p = i;
+        SqlLexer rest = lex;
+        SqlToken last = t;
         bool ok = true;
-        for (int w = 0; w < words.size() && ok; ++w) {
-            if (w > 0) {
-                const int start = p;
-                while (p < s.size() && s.at(p).isSpace())
-                    ++p;
-                ok = p > start;
-            }
-            ok = ok && s.mid(p, words.at(w).size()).compare(words.at(w), Qt::CaseInsensitive) == 0;
-            p += words.at(w).size();
+        for (int w = 1; w < words.size() && ok; ++w) {
+            ok = rest.next().kind == SqlToken::Space;
+            last = rest.next();
+            ok = ok && isWord(last, words.at(w));
         }
-        if (ok && (p >= s.size() || !isWordChar(s.at(p)))) {
+        if (ok) {
             if (end)
-                *end = p;
-            return i;
+                *end = int(last.end());
+            return int(t.start);
         }
     }
     return -1;

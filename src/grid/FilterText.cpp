@@ -1,6 +1,9 @@
 #include "FilterText.h"
 
 #include "platform/DbError.h"
+#include "platform/SqlLexer.h"
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -8,14 +11,42 @@ namespace vek {
 
 namespace {
 
-bool isNameChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == '_';
-}
-
 [[noreturn]] void fail(const QString &why)
 {
     throw DbError(why);
+}
+
+// Operators, brackets, commas, minus signs and #dates#; anything else has no place.
+void symbol(SqlLexer &lex, const SqlToken &t, QList<FilterToken> &out)
+{
+    const QStringView raw = lex.raw(t);
+    static const char *const ops[] = {"=", "<", ">", "<=", ">=", "<>", "!=", "=="};
+    for (const char *op : ops) {
+        if (raw == QLatin1String(op)) {
+            out << FilterToken{FilterToken::Op, raw == u"!=" ? QStringLiteral("<>") : raw.toString()};
+            return;
+        }
+    }
+    if (raw == u"#") {
+        // A date runs to the next # whatever it holds.
+        const qsizetype close = lex.text().indexOf(QLatin1Char('#'), t.end());
+        if (close < 0)
+            fail(QStringLiteral("日期没有结束"));
+        out << FilterToken{FilterToken::Date, lex.text().mid(t.end(), close - t.end()).toString()};
+        lex.setPosition(close + 1);
+        return;
+    }
+    static const struct {
+        char c;
+        FilterToken::Type type;
+    } singles[] = {{'(', FilterToken::LParen}, {')', FilterToken::RParen}, {',', FilterToken::Comma}, {'-', FilterToken::Minus}};
+    for (const auto &one : singles) {
+        if (raw == QLatin1Char(one.c)) {
+            out << FilterToken{one.type, raw.toString()};
+            return;
+        }
+    }
+    fail(QStringLiteral("不认识的内容 ") + raw.left(1).toString());
 }
 
 } // namespace
@@ -23,83 +54,41 @@ bool isNameChar(QChar c)
 QList<FilterToken> TokenizeFilter(const QString &s)
 {
     QList<FilterToken> out;
-    qsizetype i = 0;
-    const qsizetype n = s.size();
-    auto quoted = [&](QChar q) {
-        QString text = QStringLiteral(""); // '' is the empty text, not NULL
-        ++i;
-        while (true) {
-            if (i >= n)
-                fail(QStringLiteral("引号没有结束"));
-            if (s[i] == q) {
-                if (i + 1 < n && s[i + 1] == q) {
-                    text += q;
-                    i += 2;
-                    continue;
-                }
-                ++i;
-                return text;
-            }
-            text += s[i++];
-        }
-    };
-    while (i < n) {
-        const QChar c = s[i];
-        if (c.isSpace()) {
-            ++i;
-        } else if (c == '[') {
-            const qsizetype close = s.indexOf(']', i + 1);
-            if (close < 0)
+    // Stored filters are Jet texts: [names], '...' and "..." both strings, no comments.
+    SqlLexer lex(s, SqlLexer::FilterText);
+    for (SqlToken t = lex.next(); t.kind != SqlToken::End; t = lex.next()) {
+        const QStringView raw = lex.raw(t);
+        switch (t.kind) {
+        case SqlToken::Space:
+            break;
+        case SqlToken::BracketName:
+            if (!t.closed)
                 fail(QStringLiteral("方括号没有结束"));
-            out << FilterToken{FilterToken::Name, s.mid(i + 1, close - i - 1)};
-            i = close + 1;
-        } else if (c == '\'' || c == '"') {
-            out << FilterToken{FilterToken::String, quoted(c)};
-        } else if (c == '#') {
-            const qsizetype close = s.indexOf('#', i + 1);
-            if (close < 0)
-                fail(QStringLiteral("日期没有结束"));
-            out << FilterToken{FilterToken::Date, s.mid(i + 1, close - i - 1)};
-            i = close + 1;
-        } else if (c.isDigit() || (c == '.' && i + 1 < n && s[i + 1].isDigit())) {
-            const qsizetype start = i;
-            while (i < n && (s[i].isDigit() || s[i] == '.'))
-                ++i;
-            if (i < n && isNameChar(s[i]))
-                fail(QStringLiteral("不认识的内容 ") + s.mid(start, i - start + 1));
-            out << FilterToken{FilterToken::Number, s.mid(start, i - start)};
-        } else if (c == ':' && i + 1 < n && isNameChar(s[i + 1])) {
-            const qsizetype start = i++;
-            while (i < n && isNameChar(s[i]))
-                ++i;
-            out << FilterToken{FilterToken::Param, s.mid(start, i - start)};
-        } else if (isNameChar(c)) {
-            const qsizetype start = i;
-            while (i < n && isNameChar(s[i]))
-                ++i;
-            out << FilterToken{FilterToken::Word, s.mid(start, i - start)};
-        } else if (c == '<' || c == '>' || c == '=' || c == '!') {
-            QString op(c);
-            if (i + 1 < n && (s[i + 1] == '=' || (c == '<' && s[i + 1] == '>')))
-                op += s[i + 1];
-            if (op == "!")
-                fail(QStringLiteral("不认识的内容 !"));
-            i += op.size();
-            out << FilterToken{FilterToken::Op, op == "!=" ? QStringLiteral("<>") : op};
-        } else if (c == '(') {
-            out << FilterToken{FilterToken::LParen, "("};
-            ++i;
-        } else if (c == ')') {
-            out << FilterToken{FilterToken::RParen, ")"};
-            ++i;
-        } else if (c == ',') {
-            out << FilterToken{FilterToken::Comma, ","};
-            ++i;
-        } else if (c == '-') {
-            out << FilterToken{FilterToken::Minus, "-"};
-            ++i;
-        } else {
-            fail(QStringLiteral("不认识的内容 ") + c);
+            out << FilterToken{FilterToken::Name, lex.value(t)};
+            break;
+        case SqlToken::String:
+        case SqlToken::QuotedName:
+            if (!t.closed)
+                fail(QStringLiteral("引号没有结束"));
+            out << FilterToken{FilterToken::String, lex.value(t)};
+            break;
+        case SqlToken::Number: {
+            // 12abc is neither a number nor a name.
+            const qsizetype bad = std::find_if(raw.begin(), raw.end(), [](QChar c) { return !c.isDigit() && c != '.'; })
+                                  - raw.begin();
+            if (bad < raw.size())
+                fail(QStringLiteral("不认识的内容 ") + raw.left(bad + 1).toString());
+            out << FilterToken{FilterToken::Number, raw.toString()};
+            break;
+        }
+        case SqlToken::Parameter:
+            out << FilterToken{FilterToken::Param, raw.toString()};
+            break;
+        case SqlToken::Word:
+            out << FilterToken{FilterToken::Word, raw.toString()};
+            break;
+        default:
+            symbol(lex, t, out);
         }
     }
     out << FilterToken{};

@@ -84,7 +84,6 @@ Condition valueCondition(const SqlDialect &d, const QString &field, Kind kind, F
     if (r == FindRelation::Like)
         return Condition::contains(d, field, text);
     const QString f = d.quoteIdent(field);
-    const bool server = d.engine() == Engine::Postgres;
     Condition c;
     if (typed.wholeDay) {
         const QDate day = typed.value.toDate();
@@ -102,12 +101,12 @@ Condition valueCondition(const SqlDialect &d, const QString &field, Kind kind, F
     } else {
         QString lhs = f;
         QString rhs = QStringLiteral("%p");
-        if (server && isNumericKind(kind))
-            rhs = QStringLiteral("CAST(%p AS numeric)"); // 5.5 against an integer column
-        else if (server && (kind == Kind::Text || kind == Kind::Memo))
-            lhs = f + " COLLATE \"C\""; // character code order, whatever the server's locale
-        else if (server && (kind == Kind::Other || kind == Kind::Blob))
-            lhs = "CAST(" + f + " AS text) COLLATE \"C\"";
+        if (isNumericKind(kind))
+            rhs = d.typedParam(rhs, SqlDialect::ValueType::Number); // 5.5 against an integer column
+        else if (kind == Kind::Text || kind == Kind::Memo)
+            lhs = d.byCharacterCode(f); // character code order, whatever the server's locale
+        else if (kind == Kind::Other || kind == Kind::Blob)
+            lhs = d.byCharacterCode(d.asText(f));
         static const char *ops[] = {"=", ">", ">=", "<", "<=", "<>"};
         c = bound(lhs, ops[int(r)], rhs, typed.value);
     }

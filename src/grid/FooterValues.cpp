@@ -43,11 +43,7 @@ FooterResult ComputeFooters(TDModule &db, const QString &table, const Condition 
         return result;
     const SqlDialect &d = db.dialect();
     const TableNames names(db, table);
-    // SQLite lets a numeric column hold '' (imported empties); such a value is empty, not 0.
-    auto arg = [&](const QString &field) {
-        const QString f = names.field(field);
-        return d.engine() == Engine::Sqlite ? "NULLIF(" + f + ", '')" : f;
-    };
+    auto arg = [&](const QString &field) { return d.numericValue(names.field(field)); };
     QStringList terms;
     for (const QString &f : req.sum)
         terms << "SUM(" + arg(f) + ")"; // and a sum of whole numbers stays whole

@@ -122,24 +122,23 @@ void RecordRules::setUp(const RecordSet &rs)
 
 void RecordRules::attach(RecordSet &rs)
 {
-    rs.beforeInsert = [this](RecordSet &r) { onBeforeInsert(r); };
-    rs.onNewRecord = [this](RecordSet &r) { onNewRecord(r); };
-    rs.beforeEdit = [this](RecordSet &r) { onBeforeEdit(r); };
-    rs.beforePost = [this](RecordSet &r) { onBeforePost(r); };
-    rs.afterPost = [this](RecordSet &r) { onAfterPost(r); };
-    rs.afterCommit = [this](RecordSet &r) { onAfterCommit(r); };
-    rs.beforeDelete = [this](RecordSet &r) { onBeforeDelete(r); };
+    detach(rs);
+    const auto listen = [&](RecordHook RecordSet::*hook, void (RecordRules::*rule)(RecordSet &)) {
+        m_listeners.emplace_back(hook, (rs.*hook).add([this, rule](RecordSet &r) { (this->*rule)(r); }));
+    };
+    listen(&RecordSet::beforeInsert, &RecordRules::onBeforeInsert);
+    listen(&RecordSet::onNewRecord, &RecordRules::onNewRecord);
+    listen(&RecordSet::beforeEdit, &RecordRules::onBeforeEdit);
+    listen(&RecordSet::beforePost, &RecordRules::onBeforePost);
+    listen(&RecordSet::afterPost, &RecordRules::onAfterPost);
+    listen(&RecordSet::afterCommit, &RecordRules::onAfterCommit);
+    listen(&RecordSet::beforeDelete, &RecordRules::onBeforeDelete);
 }
 
 void RecordRules::detach(RecordSet &rs)
 {
-    rs.beforeInsert = nullptr;
-    rs.onNewRecord = nullptr;
-    rs.beforeEdit = nullptr;
-    rs.beforePost = nullptr;
-    rs.afterPost = nullptr;
-    rs.afterCommit = nullptr;
-    rs.beforeDelete = nullptr;
+    // Handles are unique across sets: what rs does not hold belongs to another set.
+    std::erase_if(m_listeners, [&rs](const auto &l) { return (rs.*l.first).remove(l.second); });
 }
 
 void RecordRules::refuse(const QString &text, Prompter::Icon icon)
@@ -165,8 +164,10 @@ void RecordRules::requireRight(Right right)
         allowed = m_rights.get(right);
         break;
     }
-    if (!allowed)
-        refuse(rightText(right), Prompter::Icon::Warning);
+    if (!allowed) {
+        m_prompter.message(caption(), rightText(right), Prompter::Icon::Warning);
+        throw RightsRefused(rightText(right));
+    }
 }
 
 QString RecordRules::afterSaveHint() const
@@ -335,7 +336,7 @@ void RecordRules::onBeforePost(RecordSet &rs)
 
 bool RecordRules::runAfterSaveStatement(RecordSet &rs)
 {
-    const Placeholders p = parsePlaceholders(m_resource.afterSaveSql);
+    const Placeholders p = parsePlaceholders(m_resource.afterSaveSql, m_db.dialect().sqlSyntax());
     // A parameter that names no field of the record is a fault of the resource: the
     // save fails with that message rather than running the statement half bound.
     QVariantList values;

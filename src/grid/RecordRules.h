@@ -4,6 +4,8 @@
 #include "platform/AppContext.h"
 #include "platform/ColumnInfo.h"
 #include "platform/Prompter.h"
+#include "platform/RecordHook.h"
+#include "platform/VekError.h"
 #include "security/RightsRecord.h"
 
 #include <QList>
@@ -14,6 +16,8 @@
 #include <QVariant>
 #include <memory>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace vek {
 
@@ -31,22 +35,11 @@ struct RuleResource {
     QString numberingGroupField; // first GroupText line when GroupCoding and one or two lines
 };
 
-// A record operation was refused by a rule. The user has already been told why, so a
-// caller shows nothing more; the record set keeps the user's input.
-class RecordRefused : public std::runtime_error {
-public:
-    explicit RecordRefused(const QString &text) : std::runtime_error(text.toStdString()), m_text(text) {}
-    QString text() const { return m_text; }
-
-private:
-    QString m_text;
-};
-
 // The record editing rules shared by grid windows and data forms: defaults, automatic
 // numbers and classification values for new records, required / range / unique checks
 // before a save, the resource's after-save statement, the delete question, and the
-// user's rights on every write. Hang them on a RecordSet with attach(); the rules must
-// outlive the hooks (detach() before destroying them).
+// user's rights on every write. Hang them on a RecordSet with attach(), beside any other
+// listeners of its hooks; the rules must outlive them (detach() before destroying them).
 class RecordRules {
 public:
     RecordRules(TDModule &db, Prompter &prompter, const Clock &clock, const CurrentUser &user,
@@ -59,6 +52,8 @@ public:
     void setUp(const RecordSet &rs);
     QString lastSetUpError() const { return m_setUpError; }
 
+    // Adds the rules' listeners to rs's hooks; attaching again to the same set replaces
+    // them. detach() removes only the rules' own listeners.
     void attach(RecordSet &rs);
     void detach(RecordSet &rs);
 
@@ -142,6 +137,7 @@ private:
     QStringList m_unique;
     QStringList m_autoAdd;
     QList<Range> m_ranges;
+    std::vector<std::pair<RecordHook RecordSet::*, RecordHook::Handle>> m_listeners; // attach()'s
     QMap<QString, QString> m_snapshot; // unique field (lower case) -> text when editing began
     QVariant m_groupValue;
     QList<QPair<QString, QVariant>> m_classification;

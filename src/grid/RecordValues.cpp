@@ -143,43 +143,19 @@ std::optional<QVariant> columnValue(const ColumnInfo &c, const QVariant &v)
     }
 }
 
-bool isNameChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == QLatin1Char('_');
-}
-
-Placeholders parsePlaceholders(const QString &s)
+Placeholders parsePlaceholders(const QString &s, SqlLexer::Features syntax)
 {
     Placeholders out;
-    const qsizetype n = s.size();
-    qsizetype i = 0;
-    auto copyUntil = [&](qsizetype end) {
-        out.sql += s.mid(i, end - i);
-        i = end;
-    };
-    while (i < n) {
-        const QChar c = s[i];
-        const QChar next = i + 1 < n ? s[i + 1] : QChar();
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            const qsizetype close = s.indexOf(c, i + 1);
-            copyUntil(close < 0 ? n : close + 1); // a doubled quote reopens on the next turn
-        } else if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
-            const qsizetype eol = s.indexOf(QLatin1Char('\n'), i);
-            copyUntil(eol < 0 ? n : eol);
-        } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
-            const qsizetype close = s.indexOf(QLatin1String("*/"), i + 2);
-            copyUntil(close < 0 ? n : close + 2);
-        } else if (c == QLatin1Char(':') && next == QLatin1Char(':')) {
-            copyUntil(i + 2); // a server-side cast, not a parameter
-        } else if (c == QLatin1Char(':') && isNameChar(next)) {
-            qsizetype end = i + 1;
-            while (end < n && isNameChar(s[end]))
-                ++end;
+    out.sql.reserve(s.size());
+    SqlLexer lex(s, syntax);
+    for (SqlToken t = lex.next(); t.kind != SqlToken::End; t = lex.next()) {
+        // Everything but a parameter is copied as written; an open quote or comment runs
+        // to the end and hides what follows, as the engine will read it.
+        if (t.kind == SqlToken::Parameter) {
             out.sql += QStringLiteral(":HostP%1").arg(out.names.size());
-            out.names << s.mid(i + 1, end - i - 1);
-            i = end;
+            out.names << lex.value(t);
         } else {
-            copyUntil(i + 1);
+            out.sql += lex.raw(t);
         }
     }
     return out;

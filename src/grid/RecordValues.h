@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ColumnInfo.h"
+#include "platform/SqlLexer.h"
 
 #include <QString>
 #include <QStringList>
@@ -33,11 +34,12 @@ std::optional<QVariant> columnValue(const ColumnInfo &c, const QVariant &v);
 
 // A statement with every ":name" outside quotes and comments replaced by a placeholder of
 // our own (":HostP0", …), and the names in order of appearance. Field names are often
-// Chinese, which the drivers' own placeholder parsing does not accept.
+// Chinese, which the drivers' own placeholder parsing does not accept. syntax: the
+// engine's (SqlDialect::sqlSyntax), every form when it is not known.
 struct Placeholders {
     QString sql;
     QStringList names;
 };
-Placeholders parsePlaceholders(const QString &statement);
+Placeholders parsePlaceholders(const QString &statement, SqlLexer::Features syntax = SqlLexer::AnySql);
 
 } // namespace vek::rules

@@ -324,7 +324,7 @@ private:
             expect(FilterToken::RParen, ")");
             if (arg.kind == Operand::Null)
                 fail(QStringLiteral("函数的参数不能是 null"));
-            const QString date = Condition::asDate(m_d, render(arg, false));
+            const QString date = m_d.asDate(render(arg, false));
             o.kind = Operand::Expr;
             o.sql = lw == "month" ? m_d.monthOf(date) : lw == "day" ? m_d.dayOf(date) : m_d.yearOf(date);
             return o;
@@ -345,10 +345,11 @@ private:
         // An empty literal is the empty text; a null string would be bound as NULL.
         const bool emptyText = o.value.typeId() == QMetaType::QString && o.value.toString().isNull();
         m_binds.insert(p, emptyText ? QVariant(QStringLiteral("")) : o.value);
-        if (!needsType || m_d.engine() != Engine::Postgres)
+        if (!needsType)
             return p;
-        static const char *types[] = {"text", "numeric", "date", "timestamp", "boolean"};
-        return "CAST(" + p + " AS " + types[o.type] + ")";
+        using T = SqlDialect::ValueType;
+        static const T types[] = {T::Text, T::Number, T::Date, T::DateTime, T::Bool}; // by Operand::Type
+        return m_d.typedParam(p, types[o.type]);
     }
 
     const SqlDialect &m_d;

@@ -48,9 +48,7 @@ Condition Condition::compare(const SqlDialect &d, const QString &field, Op op, c
 Condition Condition::compareNumber(const SqlDialect &d, const QString &field, Op op, double value)
 {
     const QString p = freshParam();
-    // The server would read the value as the field's own type and refuse 5.5 for an integer.
-    const QString rhs = d.engine() == Engine::Postgres ? "CAST(" + p + " AS numeric)" : p;
-    return bound(d.quoteIdent(field) + opText(op) + rhs, p, value);
+    return bound(d.quoteIdent(field) + opText(op) + d.typedParam(p, SqlDialect::ValueType::Number), p, value);
 }
 
 Condition Condition::equalsIgnoringCase(const SqlDialect &d, const QString &field, const QString &value)
@@ -68,9 +66,7 @@ Condition Condition::isNullOrEmpty(const SqlDialect &d, const QString &field)
 {
     const QString f = d.quoteIdent(field);
     const QString p = freshParam();
-    // The server refuses '' as a number or a date: compare the text form there.
-    const QString asText = d.engine() == Engine::Postgres ? "CAST(" + f + " AS text)" : f;
-    return Condition("(" + f + " IS NULL OR " + asText + " = " + p + ")", QVariantMap{{p, QString("")}});
+    return Condition("(" + f + " IS NULL OR " + d.asText(f) + " = " + p + ")", QVariantMap{{p, QString("")}});
 }
 
 Condition Condition::contains(const SqlDialect &d, const QString &field, const QString &value)
@@ -91,11 +87,8 @@ Condition Condition::inSet(const SqlDialect &d, const QString &field, const QStr
         return never();
     const QString f = d.quoteIdent(field);
     const QString p = freshParam();
-    // One parameter for the whole set: a chain of OR terms fails past a thousand values.
     const QString json = QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(values)).toJson(QJsonDocument::Compact));
-    if (d.engine() == Engine::Sqlite)
-        return bound(f + " IN (SELECT value FROM json_each(" + p + "))", p, json);
-    return bound("CAST(" + f + " AS text) IN (SELECT json_array_elements_text(CAST(" + p + " AS json)))", p, json);
+    return bound(d.asText(f) + " IN " + d.textSet(p), p, json);
 }
 
 Condition Condition::monthDay(const SqlDialect &d, const QString &field, int month, int day)
@@ -103,7 +96,7 @@ Condition Condition::monthDay(const SqlDialect &d, const QString &field, int mon
     const QString f = d.quoteIdent(field);
     const QString pm = freshParam();
     const QString pd = freshParam();
-    const QString date = asDate(d, f);
+    const QString date = d.asDate(f);
     return Condition("(" + d.monthOf(date) + " = " + pm + " AND " + d.dayOf(date) + " = " + pd + ")",
                      QVariantMap{{pm, month}, {pd, day}});
 }
@@ -111,16 +104,7 @@ Condition Condition::monthDay(const SqlDialect &d, const QString &field, int mon
 Condition Condition::month(const SqlDialect &d, const QString &field, int month)
 {
     const QString p = freshParam();
-    return bound(d.monthOf(asDate(d, d.quoteIdent(field))) + " = " + p, p, month);
-}
-
-QString Condition::asDate(const SqlDialect &d, const QString &expr)
-{
-    // SQLite's date functions read the stored text directly; the server's EXTRACT takes
-    // no text, so text and timestamps go through their text form to a date.
-    if (d.engine() == Engine::Sqlite)
-        return expr;
-    return "CAST(NULLIF(CAST(" + expr + " AS text), '') AS date)";
+    return bound(d.monthOf(d.asDate(d.quoteIdent(field))) + " = " + p, p, month);
 }
 
 Condition Condition::operator!() const

@@ -62,10 +62,6 @@ public:
     // A placeholder name no other condition of this process uses.
     static QString freshParam();
 
-    // expr read as a date, for month/day/year: a date column, a date-time column, or a
-    // 'yyyy-MM-dd' text column alike (an empty text is no date).
-    static QString asDate(const SqlDialect &d, const QString &expr);
-
 private:
     QString m_sql;
     QVariantMap m_binds;

@@ -371,8 +371,7 @@ void RecordSet::edit()
     if (m_row < 0)
         throw DbError(QStringLiteral("没有记录可以编辑"));
     ensureKeys();
-    if (beforeEdit)
-        beforeEdit(*this);
+    beforeEdit(*this);
     m_buffer = rowValues(m_row);
     m_state = State::Edit;
     m_modified = false;
@@ -384,14 +383,13 @@ void RecordSet::insert()
     if (readOnly())
         throw DbError(QStringLiteral("该数据表没有主键，只能浏览"));
     ensureKeys(); // the new key goes after all the others
-    if (beforeInsert)
-        beforeInsert(*this);
+    beforeInsert(*this);
     m_buffer.clear();
     for (int i = 0; i < m_columns.size(); ++i)
         m_buffer << QVariant();
     m_state = State::Insert;
     m_modified = false;
-    if (onNewRecord) {
+    if (!onNewRecord.isEmpty()) {
         try {
             onNewRecord(*this);
         } catch (...) {
@@ -418,8 +416,7 @@ void RecordSet::post()
         return;
     const SqlDialect &d = m_db.dialect();
     Transaction tx(m_db);
-    if (beforePost)
-        beforePost(*this);
+    beforePost(*this);
     QVariant key;
     Query q(m_db);
     if (m_state == State::Edit) {
@@ -461,8 +458,7 @@ void RecordSet::post()
         key = q.value(0);
     // SQLite cannot commit while a statement is still stepping.
     q.raw().finish();
-    if (afterPost)
-        afterPost(*this);
+    afterPost(*this);
     tx.commit();
 
     // Written: back to browsing, on the row just posted.
@@ -479,7 +475,7 @@ void RecordSet::post()
     // outer commit and is dropped with a rollback. It is looked up when it runs, so a
     // hook detached meanwhile is not called, nor is a set destroyed meanwhile.
     m_db.runAfterCommit([this, alive = std::weak_ptr<const bool>(m_alive)] {
-        if (alive.lock() && afterCommit)
+        if (alive.lock())
             afterCommit(*this);
     });
 }
@@ -496,8 +492,7 @@ void RecordSet::remove()
     const QVariant key = m_keys.value(row);
     // The hook may ask the user; no transaction is held open while the question waits,
     // or a No would also roll back what other windows saved meanwhile.
-    if (beforeDelete)
-        beforeDelete(*this);
+    beforeDelete(*this);
     // Meanwhile the set may have been moved, edited or re-read: never delete another row.
     if (m_state != State::Browse || m_row != row || !m_keys.matches(row, key))
         throw DbError(QStringLiteral("当前记录已变动，未删除任何记录。"));

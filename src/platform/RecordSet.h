@@ -2,6 +2,7 @@
 
 #include "ColumnInfo.h"
 #include "KeyQuery.h"
+#include "RecordHook.h"
 #include "RowKeys.h"
 #include "RowPages.h"
 
@@ -36,13 +37,13 @@ public:
 // fetched when it is visited, so a large table opens as fast as a small one.
 //
 // Editing: edit() or insert() start a change in a buffer, post() writes it in one
-// transaction between the beforePost and afterPost hooks, cancel() drops it. A hook
-// refuses by throwing; the transaction is then rolled back and the buffer kept, so
-// nothing typed is lost. So does an edit of a row that no longer exists.
+// transaction between the beforePost and afterPost hooks, cancel() drops it. Each hook
+// takes any number of listeners (rules, a master form, a detail page), called in the
+// order added. A listener refuses by throwing; the transaction is then rolled back and
+// the buffer kept, so nothing typed is lost. So does an edit of a row that no longer exists.
 class RecordSet {
 public:
     enum class State { Inactive, Browse, Edit, Insert };
-    using Hook = std::function<void(RecordSet &)>;
 
     explicit RecordSet(TDModule &db);
     ~RecordSet();
@@ -130,13 +131,13 @@ public:
     // The key column as it appears in SQL (rowid, or the quoted primary key).
     QString keyExpression() const;
 
-    Hook beforeInsert; // before insert() fills the buffer; may throw to refuse
-    Hook onNewRecord;  // after insert() made the empty buffer: fill defaults here
-    Hook beforeEdit;   // before edit() copies the row; may throw to refuse
-    Hook beforePost;   // may throw to refuse
-    Hook afterPost;    // runs inside the same transaction, after the row is written
-    Hook afterCommit;  // once the save is committed (by the outermost transaction) and the set browses
-    Hook beforeDelete; // outside any transaction of remove(); may throw to refuse
+    RecordHook beforeInsert; // before insert() fills the buffer; may throw to refuse
+    RecordHook onNewRecord;  // after insert() made the empty buffer: fill defaults here
+    RecordHook beforeEdit;   // before edit() copies the row; may throw to refuse
+    RecordHook beforePost;   // may throw to refuse
+    RecordHook afterPost;    // runs inside the same transaction, after the row is written
+    RecordHook afterCommit;  // once the save is committed (by the outermost transaction) and the set browses
+    RecordHook beforeDelete; // outside any transaction of remove(); may throw to refuse
 
 private:
     const QVariantList &rowValues(int row);

@@ -63,6 +63,12 @@ public:
     {
         return "CAST(julianday(" + a + ") - julianday(" + b + ") AS INTEGER)";
     }
+    QString typedParam(const QString &param, ValueType) const override { return param; }
+    QString asText(const QString &expr) const override { return expr; }
+    QString asDate(const QString &expr) const override { return expr; } // the date functions read the text
+    QString byCharacterCode(const QString &expr) const override { return expr; }
+    QString textSet(const QString &param) const override { return "(SELECT value FROM json_each(" + param + "))"; }
+    QString numericValue(const QString &expr) const override { return "NULLIF(" + expr + ", '')"; }
 };
 
 class PostgresDialect final : public SqlDialect {
@@ -111,6 +117,20 @@ public:
     {
         return "(CAST(" + a + " AS date) - CAST(" + b + " AS date))";
     }
+    QString typedParam(const QString &param, ValueType type) const override
+    {
+        static const char *const names[] = {"text", "numeric", "date", "timestamp", "boolean"};
+        return "CAST(" + param + " AS " + names[int(type)] + ")";
+    }
+    QString asText(const QString &expr) const override { return "CAST(" + expr + " AS text)"; }
+    // EXTRACT takes no text: text and timestamps go through their text form to a date.
+    QString asDate(const QString &expr) const override { return "CAST(NULLIF(" + asText(expr) + ", '') AS date)"; }
+    QString byCharacterCode(const QString &expr) const override { return expr + " COLLATE \"C\""; }
+    QString textSet(const QString &param) const override
+    {
+        return "(SELECT json_array_elements_text(CAST(" + param + " AS json)))";
+    }
+    QString numericValue(const QString &expr) const override { return expr; }
 };
 
 } // namespace

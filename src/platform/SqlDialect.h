@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SqlLexer.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -21,6 +23,8 @@ public:
 
     virtual Engine engine() const = 0;
     QString name() const { return engine() == Engine::Sqlite ? "SQLite" : "PostgreSQL"; }
+    // How the engine reads quotes, quoted names and comments, for SqlLexer.
+    SqlLexer::Features sqlSyntax() const { return engine() == Engine::Sqlite ? SqlLexer::Sqlite : SqlLexer::Postgres; }
 
     // Quotes a table or field name. Throws DbError for a name that cannot be quoted
     // safely (empty, control characters, double quotes, too long). On PostgreSQL the
@@ -60,6 +64,26 @@ public:
     virtual QString ciEquals(const QString &expr, const QString &param) const = 0;
     // COLLATE clause (or function) used for case-insensitive ordering and keys.
     virtual QString ciKey(const QString &expr) const = 0;
+
+    // Pieces of conditions where the engines read values differently. On SQLite each is
+    // the expression itself (or NULLIF), as its loose typing needs no help.
+    enum class ValueType { Text, Number, Date, DateTime, Bool };
+    // A bound parameter with a type of its own: the server otherwise takes the type of
+    // what it is compared with (and refuses 5.5 for an integer) or cannot tell at all.
+    virtual QString typedParam(const QString &param, ValueType type) const = 0;
+    // An expression as text (the server refuses '' as a number or a date).
+    virtual QString asText(const QString &expr) const = 0;
+    // expr read as a date, for month/day/year: a date column, a date-time column, or a
+    // 'yyyy-MM-dd' text column alike (an empty text is no date).
+    virtual QString asDate(const QString &expr) const = 0;
+    // A text expression compared and ordered by character code, whatever the collation.
+    virtual QString byCharacterCode(const QString &expr) const = 0;
+    // The texts of a JSON array bound to param, as the right side of IN: one parameter
+    // for a whole set, as a chain of OR terms fails past a thousand values.
+    virtual QString textSet(const QString &param) const = 0;
+    // A numeric column's value for aggregates: SQLite lets such a column hold '' (imported
+    // empties), which is empty, not 0.
+    virtual QString numericValue(const QString &expr) const = 0;
 
     QString limit(int n) const { return QString(" LIMIT %1").arg(n); }
     // Suffix of an INSERT that returns the new identity (both engines support RETURNING).

@@ -1,6 +1,7 @@
 #include "StoredStatement.h"
 
 #include "platform/DbError.h"
+#include "platform/SqlLexer.h"
 
 namespace vek {
 
@@ -14,34 +15,31 @@ QString withoutFinalSemicolon(const QString &text)
     return t;
 }
 
+bool singleAs(QStringView s, SqlLexer::Features syntax)
+{
+    SqlLexer lex(s, syntax);
+    for (SqlToken t = lex.next(); t.kind != SqlToken::End; t = lex.next()) {
+        // An open quote or comment would swallow whatever the engine makes of the rest;
+        // dollar quoting is refused outright, as quotes the system never writes.
+        if (!t.closed || t.kind == SqlToken::DollarString)
+            return false;
+        if (t.isOpaque())
+            continue;
+        const QStringView raw = lex.raw(t);
+        if (raw.contains(QLatin1Char(';')) || raw.contains(QLatin1Char('$')))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool StoredStatement::isSingle(const QString &text)
 {
+    // The text may be meant for either engine, and they read a few forms differently
+    // (E'\'', [a;b]): it is one statement only if it is one as both read it.
     const QString s = withoutFinalSemicolon(text);
-    QChar quote;
-    for (int i = 0; i < s.size(); ++i) {
-        const QChar c = s.at(i);
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-            continue;
-        }
-        if (c == '\'' || c == '"') {
-            quote = c;
-        } else if (c == '-' && i + 1 < s.size() && s.at(i + 1) == '-') {
-            const int end = s.indexOf('\n', i);
-            i = end < 0 ? s.size() : end;
-        } else if (c == '/' && i + 1 < s.size() && s.at(i + 1) == '*') {
-            const int end = s.indexOf("*/", i + 2);
-            if (end < 0)
-                return false;
-            i = end + 1;
-        } else if (c == ';' || c == '$') {
-            return false;
-        }
-    }
-    return quote.isNull();
+    return singleAs(s, SqlLexer::Sqlite) && singleAs(s, SqlLexer::Postgres);
 }
 
 QString StoredStatement::single(const QString &text)

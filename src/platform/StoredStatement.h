@@ -6,8 +6,9 @@ namespace vek {
 
 // Every statement the system runs holds exactly one statement: the server driver runs a
 // text with several in one go, and texts kept in the catalog (a lookup's FromTableSQL,
-// an after-save statement) are run as written. Query checks each text: no ";" outside quoted text and comments (one at the
-// end is dropped), and no "$" outside quotes (dollar quoting could hide one).
+// an after-save statement) are run as written. Query checks each text: no ";" outside
+// quoted text and comments (one at the end is dropped), no "$" outside quotes and no
+// dollar quoting (it could hide one), nothing left open.
 class StoredStatement {
 public:
     static bool isSingle(const QString &text);

@@ -305,7 +305,7 @@ void TDModule::begin()
         if (!isOpen())
             throw DbError(QStringLiteral("数据库没有连接"));
         if (!database().transaction())
-            throw DbError(database().lastError().text());
+            throw DbError::fromSql(database().lastError());
         m_txFailed = false;
     }
     ++m_txDepth;

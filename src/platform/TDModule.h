@@ -32,17 +32,6 @@ struct ConnectionTarget {
     ServerParams server; // PostgreSQL
 };
 
-// State of the shell that every window reads.
-struct ShellState {
-    bool sqlServerMode = false; // connected to the database server
-    bool browseMode = false;    // connected database browsed as plain tables
-    bool libraryOpen = false;
-    bool paradoxFolder = false;
-    QString paradoxPath;
-    QString leftQuote;          // characters around table names of a browsed source
-    QString rightQuote;
-};
-
 // The one database connection of the process. Changing library means: close, set the
 // new target, open. Every query of the system goes through this connection.
 class TDModule {
@@ -73,9 +62,6 @@ public:
     QString target() const { return m_target; } // file path or server description
     QString connectionName() const { return m_name; }
 
-    ShellState &state() { return m_state; }
-    const ShellState &state() const { return m_state; }
-
     // Schema, from the engine's own catalog. Table names compare without regard to case.
     bool tableExists(const QString &table) const;
     QStringList tableNames() const;              // user and catalog tables, as spelled
@@ -102,7 +88,6 @@ private:
     QString m_target;
     ServerParams m_server;
     QString m_file;
-    ShellState m_state;
     int m_txDepth = 0;
     bool m_txFailed = false;
     std::vector<std::function<void()>> m_afterCommit;

@@ -4,6 +4,7 @@
 #include "RightsStore.h"
 
 #include "platform/DbError.h"
+#include "catalog/SystemRow.h"
 #include "platform/Query.h"
 #include "platform/TDModule.h"
 
@@ -51,25 +52,24 @@ void AppPropertyModel::load(int resourceId)
     const Permissions perms(m_db, m_actor);
     Permissions::require(perms.mayOpenProperties(resourceId));
 
-    const QSqlRecord rec = [&] {
-        Query q(m_db, QStringLiteral("SELECT * FROM usys_system WHERE id = :HostId"), {{":HostId", resourceId}});
-        if (!q.next())
-            throw DbError(QStringLiteral("资源不存在: %1").arg(resourceId));
-        return q.record();
-    }();
-    auto text = [&rec](const char *name) { return rec.value(QLatin1String(name)).toString().trimmed(); };
+    const std::optional<SystemRow> row =
+        SystemRow::read(m_db, resourceId,
+                        {"AppTitle", "DatabasAlias", "FirstTable", "ExeFileName", "CreateDate", "CreatePerson", "Owner",
+                         "Description", "Flag", "ShareFlag"});
+    if (!row)
+        throw DbError(QStringLiteral("资源不存在: %1").arg(resourceId));
     m_props = AppPropertyGeneral();
     m_props.id = resourceId;
-    m_props.title = text("AppTitle");
-    m_props.databaseAlias = text("DatabasAlias");
-    m_props.firstTable = text("FirstTable");
-    m_props.exeFileName = text("ExeFileName");
-    m_props.createDate = dateText(rec.value(QLatin1String("CreateDate")));
-    m_props.createPerson = text("CreatePerson");
-    m_props.owner = text("Owner");
-    m_props.description = text("Description");
-    m_props.flag = text("Flag");
-    m_props.shareFlag = rec.value(QLatin1String("ShareFlag")).toBool();
+    m_props.title = row->trimmed("AppTitle");
+    m_props.databaseAlias = row->trimmed("DatabasAlias");
+    m_props.firstTable = row->trimmed("FirstTable");
+    m_props.exeFileName = row->trimmed("ExeFileName");
+    m_props.createDate = dateText(row->value("CreateDate"));
+    m_props.createPerson = row->trimmed("CreatePerson");
+    m_props.owner = row->trimmed("Owner");
+    m_props.description = row->trimmed("Description");
+    m_props.flag = row->trimmed("Flag");
+    m_props.shareFlag = row->flag("ShareFlag");
 
     m_accessPage = perms.mayEditAccess(resourceId);
     m_fieldRights = perms.mayEditFieldRights(resourceId);

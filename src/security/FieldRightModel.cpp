@@ -3,7 +3,7 @@
 #include "Permissions.h"
 #include "RightsStore.h"
 
-#include "platform/Query.h"
+#include "catalog/SystemRow.h"
 #include "platform/TDModule.h"
 
 #include <algorithm>
@@ -28,13 +28,9 @@ void FieldRightModel::load(int resourceId, const QString &userId)
 
     QString fieldList;
     QString table;
-    {
-        Query q(m_db, QStringLiteral("SELECT FirstFieldlist, FirstTable FROM usys_system WHERE id = :HostId"),
-                {{":HostId", resourceId}});
-        if (q.next()) {
-            fieldList = q.value(0).toString();
-            table = q.value(1).toString().trimmed();
-        }
+    if (const auto row = SystemRow::read(m_db, resourceId, {"FirstFieldlist", "FirstTable"})) {
+        fieldList = row->text("FirstFieldlist");
+        table = row->trimmed("FirstTable");
     }
 
     const QList<FieldRightRow> stored = RightsStore(m_db).fieldRows(resourceId, m_userId);

@@ -1,8 +1,9 @@
 #include "Permissions.h"
+#include "catalog/ResourceKind.h"
 
 #include "RightsStore.h"
 
-#include "platform/Query.h"
+#include "catalog/SystemRow.h"
 #include "platform/TDModule.h"
 
 #include <QSqlRecord>
@@ -11,12 +12,6 @@ namespace vek {
 
 namespace {
 
-QVariant column(const QSqlRecord &row, const char *name)
-{
-    const int i = row.indexOf(QLatin1String(name)); // case-insensitive
-    return i < 0 ? QVariant() : row.value(i);
-}
-
 bool isUserIdField(const QString &fieldName)
 {
     return fieldName.trimmed().compare(QLatin1String("UserID"), Qt::CaseInsensitive) == 0;
@@ -24,15 +19,21 @@ bool isUserIdField(const QString &fieldName)
 
 } // namespace
 
-ResourceSharing ResourceSharing::fromRecord(const QSqlRecord &row)
+ResourceSharing ResourceSharing::fromRow(const SystemRow &row)
 {
     ResourceSharing r;
-    r.id = column(row, "id").toInt();
-    r.owner = column(row, "Owner").toString().trimmed();
-    r.shareFlag = column(row, "ShareFlag").toBool();
-    r.flag = column(row, "Flag").toString().trimmed();
-    r.firstTable = column(row, "FirstTable").toString().trimmed();
+    auto column = [&row](const char *name) { return row.has(name) ? row.value(name) : QVariant(); };
+    r.id = column("id").toInt();
+    r.owner = column("Owner").toString().trimmed();
+    r.shareFlag = column("ShareFlag").toBool();
+    r.flag = column("Flag").toString().trimmed();
+    r.firstTable = column("FirstTable").toString().trimmed();
     return r;
+}
+
+ResourceSharing ResourceSharing::fromRecord(const QSqlRecord &row)
+{
+    return fromRow(SystemRow(row));
 }
 
 Permissions::Permissions(TDModule &db, const CurrentUser &user) : m_db(db), m_user(user)
@@ -44,11 +45,10 @@ Permissions::Permissions(const AppContext &ctx) : Permissions(ctx.db, ctx.user) 
 
 std::optional<ResourceSharing> Permissions::resource(int resourceId) const
 {
-    Query q(m_db, QStringLiteral("SELECT id, Owner, ShareFlag, Flag, FirstTable FROM usys_system WHERE id = :HostId"),
-            {{":HostId", resourceId}});
-    if (!q.next())
+    const auto row = SystemRow::read(m_db, resourceId, {"id", "Owner", "ShareFlag", "Flag", "FirstTable"});
+    if (!row)
         return std::nullopt;
-    return ResourceSharing::fromRecord(q.record());
+    return ResourceSharing::fromRow(*row);
 }
 
 bool Permissions::isOwner(const ResourceSharing &row) const
@@ -135,7 +135,7 @@ bool Permissions::mayEditAccess(int resourceId) const
 bool Permissions::mayEditFieldRights(int resourceId) const
 {
     const auto row = resource(resourceId);
-    return row && row->flag != QLatin1String("1") && mayEditAccess(resourceId);
+    return row && ResourceKindOfFlag(row->flag) != ResourceKind::Grid && mayEditAccess(resourceId);
 }
 
 bool Permissions::mayEditUserRights() const

@@ -3,6 +3,7 @@
 #include "RightsRecord.h"
 
 #include "platform/AppContext.h"
+#include "platform/VekError.h"
 
 #include <QString>
 #include <optional>
@@ -14,6 +15,7 @@ QT_END_NAMESPACE
 
 namespace vek {
 
+class SystemRow;
 class TDModule;
 
 // The columns of a usys_system row that decide who sees and may change it.
@@ -29,6 +31,7 @@ struct ResourceSharing {
     bool hasTable() const { return !firstTable.trimmed().isEmpty(); }
 
     // From a usys_system row as read by the caller; absent columns keep their defaults.
+    static ResourceSharing fromRow(const SystemRow &row);
     static ResourceSharing fromRecord(const QSqlRecord &row);
 };
 
@@ -42,14 +45,11 @@ struct FieldRights {
     bool readOnly = false; // the field may not be changed (also when the resource itself is read-only)
 };
 
-// A command was refused by the rights rules. what() is the text shown to the user.
-class PermissionDenied : public std::runtime_error {
+// A command was refused by the rights rules, not yet told: the caller shows text().
+class PermissionDenied : public VekError {
 public:
-    explicit PermissionDenied(const QString &text) : std::runtime_error(text.toStdString()), m_text(text) {}
-    QString text() const { return m_text; }
-
-private:
-    QString m_text;
+    explicit PermissionDenied(const QString &text) : VekError(text) {}
+    QString text() const { return message(); }
 };
 
 // The one place where the rights rules are decided, for every entry point (tree, menus,

@@ -3,6 +3,7 @@
 #include "Permissions.h"
 #include "RightsStore.h"
 
+#include "catalog/SystemRow.h"
 #include "platform/Query.h"
 #include "platform/TDModule.h"
 
@@ -23,17 +24,14 @@ void UserRightModel::load(const QString &userId)
                       {{":HostUid", m_userId}});
     const bool systemUser = !storedLevel.isNull() && CurrentUser::levelFromStored(storedLevel) == 0;
 
-    {
-        Query q(m_db,
-                QStringLiteral("SELECT id, AppTitle, ShareFlag, Owner FROM usys_system WHERE Flag <> '' ORDER BY id"));
-        while (q.next()) {
-            UserRightEntry e;
-            e.resourceId = q.value(0).toInt();
-            e.title = q.value(1).toString().trimmed();
-            e.shared = q.value(2).toBool();
-            e.fixed = systemUser || q.value(3).toString().trimmed().compare(m_userId, Qt::CaseInsensitive) == 0;
-            m_rows << e;
-        }
+    for (const SystemRow &r :
+         SystemRow::readAll(m_db, {"id", "AppTitle", "ShareFlag", "Owner"}, SystemRow::Rows::Resources)) {
+        UserRightEntry e;
+        e.resourceId = r.number("id");
+        e.title = r.trimmed("AppTitle");
+        e.shared = r.flag("ShareFlag");
+        e.fixed = systemUser || r.trimmed("Owner").compare(m_userId, Qt::CaseInsensitive) == 0;
+        m_rows << e;
     }
     // Rows are read after the resource query is done: the server driver keeps one result at a time.
     const RightsStore store(m_db);

@@ -99,3 +99,27 @@ TEST(CommandLine, MakeDemoBuildsTheSchoolLibrary)
     EXPECT_EQ(Query::scalar(db, "SELECT 出生日期 FROM 学生档案 ORDER BY 编号 LIMIT 1").toString().size(), 10)
         << "dates stored as yyyy-MM-dd";
 }
+
+TEST(CommandLine, OpenStartsOnAResourceAndUnattendedRunsNeverWait)
+{
+    QTemporaryDir dir;
+    const QString lib = dir.filePath("demo.vek");
+    const QString ini = dir.filePath("vek2000.Ini");
+    ASSERT_EQ(runProgram({"--make-demo", lib}).code, 0);
+    QFile(ini).open(QIODevice::WriteOnly);
+
+    const QString plain = dir.filePath("plain.png");
+    const QString withGrid = dir.filePath("grid.png");
+    ASSERT_EQ(runProgram({"--ini", ini, "--screenshot", plain, lib}).code, 0);
+    const ProgramRun run = runProgram({"--ini", ini, "--open", QStringLiteral("学生档案"), "--screenshot", withGrid, lib});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    QFile a(plain), b(withGrid);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    EXPECT_NE(a.readAll(), b.readAll()) << "the grab shows the opened window";
+
+    // A message is printed instead of waiting for a click.
+    const ProgramRun missing = runProgram({"--ini", ini, "--open", QStringLiteral("没有这个"), "--screenshot", plain, lib});
+    EXPECT_EQ(missing.code, 0);
+    EXPECT_TRUE((missing.out + missing.err).contains(QStringLiteral("模块“没有这个”在本资源库中不可用。")))
+        << missing.err.toStdString();
+}

@@ -44,7 +44,6 @@ TEST(LibraryFile, CreateMakesAUsableLibraryAndSaysSo)
     EXPECT_EQ(prompter.shown()[0].icon, Prompter::Icon::Information);
     // Connected and open at once, without a login.
     EXPECT_TRUE(db.isOpen());
-    EXPECT_TRUE(db.state().libraryOpen);
     EXPECT_FALSE(CatalogAbsent(db));
     EXPECT_EQ(Query::scalar(db, "SELECT uid FROM usys_Users").toString(), "admin");
 }
@@ -101,7 +100,6 @@ TEST(LibraryFile, OpenReportsFailureForAFileThatIsNoLibrary)
         EXPECT_EQ(prompter.shown()[0].text, "打开资源库文件失败!");
         EXPECT_EQ(prompter.shown()[0].caption, "系统提示");
         EXPECT_FALSE(db.isOpen());
-        EXPECT_FALSE(db.state().libraryOpen);
     }
     EXPECT_FALSE(QFile::exists(QDir(dir.path()).filePath("missing.vek")));
 }
@@ -120,7 +118,7 @@ TEST(LibraryFile, OpenAndCaption)
     ScriptedPrompter prompter;
     ASSERT_TRUE(OpenLibraryFile(db, path, prompter));
     EXPECT_TRUE(prompter.shown().isEmpty());
-    EXPECT_TRUE(db.state().libraryOpen);
+    EXPECT_TRUE(db.isOpen());
     EXPECT_EQ(LibraryCaption(db, path), DefaultAppTitle()) << "no stored title: the default";
     WriteAppTitle(db, "");
     EXPECT_EQ(LibraryCaption(db, path), "Grade7") << "a blank title: the file's name";
@@ -129,5 +127,4 @@ TEST(LibraryFile, OpenAndCaption)
 
     CloseLibrary(db);
     EXPECT_FALSE(db.isOpen());
-    EXPECT_FALSE(db.state().libraryOpen);
 }

@@ -54,7 +54,7 @@ TEST_F(ServerTest, StartupConnectsAndEstablishesTheApplicationOnce)
     TDModule db;
     QString error;
     ASSERT_TRUE(ConnectServerAtStartup(db, *m_ini, &error)) << error.toStdString();
-    EXPECT_TRUE(db.state().sqlServerMode);
+    EXPECT_EQ(db.engine(), Engine::Postgres);
     EXPECT_TRUE(CatalogAbsent(db));
     EXPECT_EQ(EstablishServerApplication(db), EstablishResult::Created);
     EXPECT_FALSE(CatalogAbsent(db));
@@ -70,5 +70,4 @@ TEST_F(ServerTest, StartupFailureReportsTheServersText)
     EXPECT_FALSE(ConnectServerAtStartup(db, *m_ini, &error));
     EXPECT_TRUE(error.contains("no_such_database_here")) << error.toStdString();
     EXPECT_FALSE(db.isOpen());
-    EXPECT_FALSE(db.state().sqlServerMode);
 }

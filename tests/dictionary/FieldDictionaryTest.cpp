@@ -89,8 +89,9 @@ TEST_P(Captions, CaptionMapListsTheKeysOwnDifferingCaptions)
 
 TEST_P(Captions, BrowseModeAnswersFieldNamesWithoutQuerying)
 {
-    Query::run(db(), "DROP TABLE usys_dict"); // a browsed database has no catalog
-    db().state().browseMode = true;
+    // A browsed database has no catalog.
+    Query::run(db(), "DROP TABLE usys_dict");
+    Query::run(db(), "DROP TABLE usys_system");
     FieldDictionary dict(db());
     EXPECT_EQ(dict.GetFieldCaption(DictionaryKey(kTitle), "bh"), "bh");
     EXPECT_EQ(dict.GetGridTitle(DictionaryKey(kTitle), " bh "), "bh");

@@ -63,6 +63,32 @@ TEST(StoredStatements, OneStatementOnly)
     EXPECT_THROW(StoredStatement::single("select 1; select 2"), DbError);
 }
 
+TEST(StoredStatements, ServerQuotesAndCommentsHideNoSecondStatement)
+{
+    struct Case {
+        const char *text;
+        bool single;
+    } cases[] = {
+        // The server reads E'\'' as one quote: what follows is outside any quote.
+        {"select E'\\'' ; delete from t; -- '", false},
+        {"select E'\\'' as q from t", false}, // an open quote as SQLite reads it
+        {"select * from t where a = E'x' -- ;", true},
+        // Block comments nest on the server only: either way the ; counts.
+        {"select 1 /* a /* b */ ; delete from t; /* */ */", false},
+        {"select [a;b] from t", false},
+        {"select 1 -- it's\nfrom t", true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(StoredStatement::isSingle(QString::fromUtf8(c.text)), c.single) << c.text;
+}
+
+TEST(LookupTail, KeywordsInCommentsAndServerQuotesDoNotCount)
+{
+    EXPECT_EQ(LookupList::whereTail("select * from t -- where x\nwhere a=1 /* order by */ order by b"),
+              "where a=1 /* order by */");
+    EXPECT_EQ(LookupList::whereTail("select * from t where a=$$ order by $$ order by b"), "where a=$$ order by $$");
+}
+
 class InputInfo : public DictionaryTest {
 protected:
     void SetUp() override

@@ -96,6 +96,7 @@ protected:
         return *m_rules;
     }
     RecordSet &rs() { return *m_rs; }
+    RecordRules &rules() { return *m_rules; }
 
     // Expects exactly one prompt since the last clear, with that text and icon.
     void expectOnly(const QString &text, Icon icon)
@@ -132,6 +133,30 @@ TEST_P(RecordRulesTest, RequiredFieldsRefuseTheSaveAndKeepTheInput)
 
     rs().setValue("kh", " "); // a blank is text
     rs().post();
+    EXPECT_EQ(count(), 1);
+    EXPECT_TRUE(prompter.shown().isEmpty());
+}
+
+TEST_P(RecordRulesTest, RulesListenBesideOtherListenersAndDetachOnlyTheirOwn)
+{
+    dict("xm", {{"Cfield", "姓名"}, {"IsNull", true}});
+    start();
+    int others = 0;
+    rs().beforePost.add([&](RecordSet &) { ++others; });
+    rs().insert();
+    EXPECT_THROW(rs().post(), RecordRefused);
+    expectOnly("xm(姓名)字段不能为空,请检查!", Icon::Warning);
+    EXPECT_EQ(others, 0) << "added after the rules, so not asked once they refused";
+
+    // Attached again, the rules come last and ask once, not twice.
+    rules().attach(rs());
+    EXPECT_THROW(rs().post(), RecordRefused);
+    expectOnly("xm(姓名)字段不能为空,请检查!", Icon::Warning);
+    EXPECT_EQ(others, 1);
+
+    rules().detach(rs());
+    rs().post();
+    EXPECT_EQ(others, 2) << "the other listener stays";
     EXPECT_EQ(count(), 1);
     EXPECT_TRUE(prompter.shown().isEmpty());
 }
@@ -290,6 +315,20 @@ TEST(AfterSaveStatement, ParameterNamesAreEveryPlaceholderOutsideQuotes)
         {"update t set a=:x where b=:x and c=1", {"x"}},
         {"update t set a=':no' where b=:班级 and c = d::int -- :neither", {"班级"}},
         {"update t set a = 1", {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(AfterSaveParameterNames(QString::fromUtf8(c.sql)), c.names) << c.sql;
+}
+
+TEST(AfterSaveStatement, ServerQuotesAndBracketsHideNoParameterAndInventNone)
+{
+    const struct {
+        const char *sql;
+        QStringList names;
+    } cases[] = {
+        {"update t set a=E'it\\'s' where b=:b", {"b"}},
+        {"update t set a=$$:no$$, c=$q$ ' $q$ where b=:b", {"b"}},
+        {"update t set [a:b]=1 where c=:c /* :d /* */", {"c"}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(AfterSaveParameterNames(QString::fromUtf8(c.sql)), c.names) << c.sql;

@@ -137,10 +137,10 @@ TEST_P(CopyRecordOnEngine, CopyKeepsValuesButNotNumbersAndSkipsEmptyOnes)
     EXPECT_FALSE(values.contains("编号")) << "the new record gets its own number";
     values.insert("没有", "x"); // a field the record set lacks is ignored
 
-    rs.onNewRecord = [](RecordSet &r) {
+    rs.onNewRecord.add([](RecordSet &r) {
         r.setValue("编号", "0008");
         r.setValue("备注", "默认");
-    };
+    });
     rs.insert();
     ApplyCopy(rs, values);
     rs.post();

@@ -1,6 +1,7 @@
 #include "platform/DbError.h"
 #include "platform/Query.h"
 #include "platform/RecordSet.h"
+#include "platform/TDModule.h"
 #include "support/TestSupport.h"
 
 #include <functional>
@@ -97,15 +98,15 @@ TEST_P(RecordSetOnEngine, HooksRefuseOrFollowInTheSameTransaction)
     rs.open("学生", {}, {}, {}, db().dialect().quoteIdent("编号"));
     const QString table = db().dialect().quoteIdent("学生");
     Query::run(db(), "CREATE TABLE audit (note varchar(40))");
-    rs.beforePost = [](RecordSet &r) {
+    rs.beforePost.add([](RecordSet &r) {
         if (r.value("姓名").toString().isEmpty())
             throw std::runtime_error("姓名不能为空");
-    };
-    rs.afterPost = [&](RecordSet &r) {
+    });
+    rs.afterPost.add([&](RecordSet &r) {
         Query::run(db(), "INSERT INTO audit VALUES (:HostNote)", {{":HostNote", r.value("编号")}});
         if (r.value("编号").toString() == "999")
             throw DbError("after-save failed");
-    };
+    });
     rs.edit();
     rs.setValue("姓名", QString());
     EXPECT_THROW(rs.post(), std::runtime_error);
@@ -124,9 +125,78 @@ TEST_P(RecordSetOnEngine, HooksRefuseOrFollowInTheSameTransaction)
     EXPECT_EQ(Query::scalar(db(), "SELECT count(*) FROM audit").toInt(), 1);
     rs.cancel();
 
-    rs.beforeDelete = [](RecordSet &) { throw std::runtime_error("no"); };
+    rs.beforeDelete.add([](RecordSet &) { throw std::runtime_error("no"); });
     EXPECT_THROW(rs.remove(), std::runtime_error);
     EXPECT_EQ(rs.rowCount(), 3);
+}
+
+TEST_P(RecordSetOnEngine, HooksCallEveryListenerInTheOrderAdded)
+{
+    const QString id = db().dialect().quoteIdent("编号");
+    RecordSet rs(db());
+    rs.open("学生", {}, {}, {}, id);
+    QStringList calls;
+    const RecordHook::Handle first = rs.beforePost.add([&](RecordSet &) { calls << "first"; });
+    rs.beforePost.add([&](RecordSet &r) {
+        calls << "second";
+        if (r.value("姓名").toString().isEmpty())
+            throw std::runtime_error("姓名不能为空");
+    });
+    rs.beforePost.add([&](RecordSet &) { calls << "third"; });
+    int afterPosts = 0;
+    rs.afterPost.add([&](RecordSet &) { ++afterPosts; });
+
+    rs.edit();
+    rs.setValue("姓名", "李磊");
+    rs.post();
+    EXPECT_EQ(calls, (QStringList{"first", "second", "third"}));
+
+    // The second refuses: the third is not asked, nothing is written, the input stays.
+    calls.clear();
+    rs.edit();
+    rs.setValue("姓名", QString());
+    EXPECT_THROW(rs.post(), std::runtime_error);
+    EXPECT_EQ(calls, (QStringList{"first", "second"}));
+    EXPECT_EQ(rs.state(), RecordSet::State::Edit);
+    EXPECT_TRUE(rs.isModified());
+    EXPECT_EQ(afterPosts, 1);
+    EXPECT_EQ(Query::scalar(db(), "SELECT " + db().dialect().quoteIdent("姓名") + " FROM "
+                                      + db().dialect().quoteIdent("学生") + " WHERE " + id + " = '001'")
+                  .toString(),
+              "李磊");
+
+    // Removed, the first is no longer called; a handle removes once and only from its own hook.
+    EXPECT_FALSE(rs.afterPost.remove(first));
+    EXPECT_TRUE(rs.beforePost.remove(first));
+    EXPECT_FALSE(rs.beforePost.remove(first));
+    calls.clear();
+    rs.setValue("姓名", "李雷");
+    rs.post();
+    EXPECT_EQ(calls, (QStringList{"second", "third"}));
+    EXPECT_EQ(afterPosts, 2);
+}
+
+TEST(RecordHook, AListenerMayRemoveListenersWhileTheHookRuns)
+{
+    RecordHook hook;
+    QStringList calls;
+    RecordHook::Handle second = 0;
+    RecordHook::Handle self = 0;
+    self = hook.add([&](RecordSet &) {
+        calls << "once";
+        hook.remove(self);
+        hook.remove(second);
+        hook.add([&](RecordSet &) { calls << "added"; });
+    });
+    second = hook.add([&](RecordSet &) { calls << "second"; });
+    hook.add([&](RecordSet &) { calls << "last"; });
+    TDModule closed;
+    RecordSet none(closed);
+    hook(none);
+    EXPECT_EQ(calls, (QStringList{"once", "last"})) << "removed meanwhile: not called; added meanwhile: next time";
+    calls.clear();
+    hook(none);
+    EXPECT_EQ(calls, (QStringList{"last", "added"}));
 }
 
 TEST_P(RecordSetOnEngine, AnEditOfARowDeletedMeanwhileFailsAndKeepsTheInput)
@@ -136,11 +206,11 @@ TEST_P(RecordSetOnEngine, AnEditOfARowDeletedMeanwhileFailsAndKeepsTheInput)
     RecordSet rs(db());
     rs.open("学生", {}, {}, {}, db().dialect().quoteIdent("编号"));
     int afterPosts = 0, committed = 0;
-    rs.beforePost = [&](RecordSet &r) {
+    rs.beforePost.add([&](RecordSet &r) {
         Query::run(db(), "INSERT INTO audit VALUES (:HostNote)", {{":HostNote", r.value("姓名")}});
-    };
-    rs.afterPost = [&](RecordSet &) { ++afterPosts; };
-    rs.afterCommit = [&](RecordSet &) { ++committed; };
+    });
+    rs.afterPost.add([&](RecordSet &) { ++afterPosts; });
+    rs.afterCommit.add([&](RecordSet &) { ++committed; });
 
     rs.edit();
     rs.post(); // the row is there: saving unchanged values is a save
@@ -187,7 +257,7 @@ TEST_P(RecordSetOnEngine, DeleteChecksTheRowAgainAfterTheHook)
         SCOPED_TRACE(c.what);
         RecordSet rs(db());
         rs.open("学生", {}, {}, {}, id);
-        rs.beforeDelete = c.hook;
+        rs.beforeDelete.add(c.hook);
         EXPECT_THROW(rs.remove(), DbError);
         RecordSet check(db());
         check.open("学生", {}, {}, {}, id);
@@ -199,12 +269,12 @@ TEST_P(RecordSetOnEngine, DeleteChecksTheRowAgainAfterTheHook)
     other.open("学生", {}, {}, {}, id);
     RecordSet rs(db());
     rs.open("学生", {}, {}, {}, id);
-    rs.beforeDelete = [&](RecordSet &) {
+    rs.beforeDelete.add([&](RecordSet &) {
         other.edit();
         other.setValue("姓名", "韩梅");
         other.post();
         throw std::runtime_error("no");
-    };
+    });
     EXPECT_THROW(rs.remove(), std::runtime_error);
     EXPECT_EQ(names(rs), (QStringList{"韩梅", "王芳"}));
     testDb().reopen();
@@ -220,11 +290,11 @@ TEST_P(RecordSetOnEngine, AfterCommitWaitsForTheOuterTransaction)
     RecordSet rs(db());
     rs.open("学生", {}, {}, {}, id);
     int committed = 0;
-    rs.afterCommit = [&](RecordSet &r) {
+    rs.afterCommit.add([&](RecordSet &r) {
         EXPECT_EQ(r.state(), RecordSet::State::Browse);
         EXPECT_EQ(db().transactionDepth(), 0);
         ++committed;
-    };
+    });
     auto saveTwo = [&](const QString &suffix) {
         rs.first();
         rs.edit();
@@ -258,7 +328,7 @@ TEST_P(RecordSetOnEngine, AfterCommitWaitsForTheOuterTransaction)
         {
             RecordSet gone(db());
             gone.open("学生", {}, {}, {}, id);
-            gone.afterCommit = [&](RecordSet &) { ++goneCalls; };
+            gone.afterCommit.add([&](RecordSet &) { ++goneCalls; });
             gone.edit();
             gone.post();
         }

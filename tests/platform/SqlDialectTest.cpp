@@ -100,3 +100,51 @@ TEST_P(DialectOnEngine, DatesBooleansAndDateFunctions)
 }
 
 VEK_BOTH_ENGINES(DialectOnEngine);
+
+TEST_P(DialectOnEngine, ConditionPiecesReadValuesAlikeOnBothEngines)
+{
+    const SqlDialect &d = db().dialect();
+    using T = SqlDialect::ValueType;
+    // A fraction against an integer column, typed values where nothing else tells.
+    EXPECT_EQ(namesWhere("id < " + d.typedParam(":HostN", T::Number), {{":HostN", 2.5}}),
+              (QStringList{"50% off", "500 off"}));
+    EXPECT_EQ(namesWhere(d.typedParam(":HostOk", T::Bool) + " = ok AND id < 3", {{":HostOk", true}}),
+              QStringList{"500 off"});
+    EXPECT_EQ(namesWhere(d.typedParam(":HostD", T::Date) + " = born AND id = 1", {{":HostD", QDate(2012, 2, 29)}}),
+              QStringList{"50% off"});
+    EXPECT_EQ(namesWhere(d.typedParam(":HostT", T::Text) + " = name", {{":HostT", "axb"}}), QStringList{"axb"});
+
+    // A set of texts in one parameter; any column compared as text, '' included.
+    EXPECT_EQ(namesWhere(d.asText("id") + " IN " + d.textSet(":HostSet"), {{":HostSet", "[\"1\",\"3\",\"x\"]"}}),
+              (QStringList{"50% off", "a_b"}));
+    EXPECT_TRUE(namesWhere(d.asText("born") + " = :HostEmpty", {{":HostEmpty", ""}}).isEmpty());
+
+    // Dates from a date, a date-time or a text column alike; an empty text is no date.
+    EXPECT_EQ(namesWhere(d.monthOf(d.asDate("born")) + " = 2 AND " + d.dayOf(d.asDate("at")) + " = 31", {}).size(), 6);
+    EXPECT_EQ(namesWhere(d.monthOf(d.asDate(":HostDay")) + " IS NULL AND id = 1", {{":HostDay", ""}}),
+              QStringList{"50% off"});
+
+    // Character code order: every capital before every small letter.
+    EXPECT_EQ(Query::scalar(db(), "SELECT max(" + d.byCharacterCode("name") + ") FROM t").toString(), "axb");
+    QStringList ordered;
+    Query q(db(), "SELECT name FROM t WHERE id > 2 ORDER BY " + d.byCharacterCode("name"));
+    while (q.next())
+        ordered << q.value(0).toString();
+    EXPECT_EQ(ordered, (QStringList{"ZHANG", "Zhang", "a_b", "axb"}));
+}
+
+TEST_P(DialectOnEngine, NumericValuesCountAnEmptyTextAsEmpty)
+{
+    const SqlDialect &d = db().dialect();
+    Query::run(db(), "CREATE TABLE n (v integer)");
+    Query::run(db(), "INSERT INTO n VALUES (5)");
+    Query::run(db(), "INSERT INTO n VALUES (NULL)");
+    if (GetParam() == Engine::Sqlite)
+        Query::run(db(), "INSERT INTO n VALUES ('')"); // as imports leave them; the server refuses it
+    Query q(db(), "SELECT COUNT(" + d.numericValue("v") + "), SUM(" + d.numericValue("v") + "), AVG("
+                      + d.numericValue("v") + ") FROM n");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 1);
+    EXPECT_EQ(q.value(1).toInt(), 5);
+    EXPECT_DOUBLE_EQ(q.value(2).toDouble(), 5.0);
+}

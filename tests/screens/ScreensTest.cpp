@@ -95,8 +95,7 @@ TEST(Screens, GridApplication)
     main.shell().setUnattendedLogin("admin", "admin");
     ASSERT_TRUE(main.shell().openLibraryFile(f.libraryPath()));
     main.setStyleIndex(3);
-    TfrmDBGrid *grid = main.shell().opener().openGrid(LoadCurrentResource(
-        *f.ctx, Query::scalar(f.db, "SELECT id FROM usys_system WHERE AppTitle = :HostT", {{":HostT", QStringLiteral("学生档案")}}).toInt()));
+    auto *grid = qobject_cast<TfrmDBGrid *>(main.shell().opener().openShown(QStringLiteral("学生档案")));
     ASSERT_NE(grid, nullptr) << f.prompter.texts().join("\n").toStdString();
     grid->session().waitLoaded(); // the picture shows the tree and the footers
     grid->toggleFindBar();
@@ -104,8 +103,7 @@ TEST(Screens, GridApplication)
     grid->toggleRetrieval();
     render(main, "grid-retrieval");
 
-    TfrmDBGrid *school = main.shell().opener().openGrid(LoadCurrentResource(
-        *f.ctx, Query::scalar(f.db, "SELECT id FROM usys_system WHERE AppTitle = :HostT", {{":HostT", QStringLiteral("学生升级")}}).toInt()));
+    auto *school = qobject_cast<TfrmDBGrid *>(main.shell().opener().openShown(QStringLiteral("学生升级")));
     ASSERT_NE(school, nullptr) << f.prompter.texts().join("\n").toStdString();
     school->session().waitLoaded();
     ASSERT_FALSE(school->classification()->rootNode().children.isEmpty());

@@ -76,7 +76,11 @@ int RunProgram(int argc, char **argv)
         return 0;
 
     TDModule db;
-    WidgetPrompter prompter;
+    // Unattended, no box may wait: messages go to standard error and questions are answered No.
+    const bool unattended = !cl.screenshot.isEmpty();
+    WidgetPrompter widgetPrompter;
+    ConsolePrompter consolePrompter;
+    Prompter &prompter = unattended ? static_cast<Prompter &>(consolePrompter) : widgetPrompter;
     SystemClock clock;
     AppContext ctx{db, ini, prompter, clock};
     ctx.computerName = QHostInfo::localHostName().left(15);
@@ -86,11 +90,12 @@ int RunProgram(int argc, char **argv)
     options.libraryArgument = cl.libraryPath;
     options.sqlServer = cl.sqlServer;
     options.workingDir = QDir::currentPath();
-    options.autoStart = cl.screenshot.isEmpty();
+    options.autoStart = !unattended;
+    options.openTitle = cl.openTitle;
     TfrmMain main(ctx, options);
-    prompter.setParent(&main);
+    widgetPrompter.setParent(&main);
 
-    if (!cl.screenshot.isEmpty()) {
+    if (unattended) {
         // Unattended: log in as the user the environment names (the demo's admin by default).
         main.shell().setUnattendedLogin(qEnvironmentVariable("VEK2000_USER", QStringLiteral("admin")),
                                         qEnvironmentVariable("VEK2000_PASSWORD", QStringLiteral("admin")));

@@ -1,13 +1,13 @@
 #include "ResourceOpener.h"
 
-#include "MainMenus.h"
-#include "ModuleRegistry.h"
 #include "ResourceShell.h"
 #include "TfrmMain.h"
 #include "app/CurrentResource.h"
 #include "app/GridHandOver.h"
-#include "grid/ui/TfrmDBGrid.h"
+#include "app/ShellSession.h"
 #include "catalog/ResourceTree.h"
+#include "catalog/ui/ResourceTreeView.h"
+#include "grid/ui/TfrmDBGrid.h"
 #include "platform/AppPaths.h"
 #include "platform/DbError.h"
 #include "platform/Prompter.h"
@@ -21,20 +21,53 @@
 
 namespace vek {
 
+namespace {
+
+const QString kCannotOpen = QStringLiteral("程序不存在，或打开错误！");
+
+const NodeRef *findShown(const QList<TreeNode> &nodes, const QString &title)
+{
+    for (const TreeNode &n : nodes) {
+        if (n.ref.id != 0 && n.ref.title == title && n.ref.picture != Picture::Directory)
+            return &n.ref;
+        if (const NodeRef *below = findShown(n.children, title))
+            return below;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 ResourceOpener::ResourceOpener(TfrmMain &main, AppContext &ctx, ResourceShell &shell)
     : QObject(&shell), m_main(main), m_ctx(ctx), m_shell(shell)
 {
+    registerKinds();
 }
 
-bool ResourceOpener::openRegistered(const QString &title)
+void ResourceOpener::registerKinds()
 {
-    QWidget *w = ModuleRegistry::instance().create(title, m_ctx, m_main.mdiArea());
-    if (!w) {
-        notAvailable(title);
-        return false;
-    }
-    m_main.mdiArea()->addSubWindow(w)->show();
-    return true;
+    using Gate = ResourceKinds::Gate;
+    m_kinds.addKind(ResourceKind::Grid, [this](const CurrentResource &r) {
+        showGrid(GridResourceFor(r, m_shell.session().browsing()));
+    });
+    m_kinds.addKind(ResourceKind::External, [this](const CurrentResource &r) { openExternal(r); });
+    m_kinds.addKind(ResourceKind::Module, [this](const CurrentResource &r) { openByTitle(r.title); });
+
+    // Commands the resource menu and the system group name by title.
+    m_kinds.addTitle(QStringLiteral("MenuItem"), Gate::None, [this] { m_main.toggleMenus(); });
+    m_kinds.addTitle(QStringLiteral("Treeview"), Gate::None, [this] { m_main.toggleResourcePanel(); });
+    m_kinds.addTitle(QStringLiteral("退出应用"), Gate::None, [this] { m_main.close(); });
+    m_kinds.addTitle(QStringLiteral("重新登录"), Gate::None, [this] { m_shell.relogin(); });
+    m_kinds.addTitle(QStringLiteral("系统帮助"), Gate::None, [] {});
+    m_kinds.addTitle(QStringLiteral("更改口令"), Gate::Library, [this] { m_shell.changePassword(); });
+    m_kinds.addTitle(QStringLiteral("锁定应用"), Gate::Library, [this] { m_shell.lock(); });
+    // The settings dialog checks the user itself, saying why it does not open.
+    m_kinds.addTitle(QStringLiteral("系统设置"), Gate::None, [this] { m_shell.systemSettings(); });
+    // Windows for system users only, by this route too.
+    for (const char *title : {"用户管理", "数据字典", "操作日志", "在线用户"})
+        m_kinds.addTitle(QString::fromUtf8(title), Gate::SystemUser);
+    for (const QString &title : ResourceKinds::moduleTitles())
+        m_kinds.addTitle(title, Gate::Shown);
 }
 
 void ResourceOpener::notAvailable(const QString &title)
@@ -45,7 +78,7 @@ void ResourceOpener::notAvailable(const QString &title)
 
 void ResourceOpener::openResource(int id, const QString &title, int picture)
 {
-    if (!m_ctx.db.isOpen() || !m_ctx.db.state().libraryOpen) {
+    if (!m_shell.session().libraryOpen()) {
         m_shell.loginFirst();
         return;
     }
@@ -72,19 +105,24 @@ void ResourceOpener::openResource(int id, const QString &title, int picture)
         return;
     }
     if (!r.isValid()) {
-        m_ctx.prompter.error(QStringLiteral("程序不存在，或打开错误！"));
+        m_ctx.prompter.error(kCannotOpen);
         return;
     }
-    if (r.flag == QLatin1String("2") || picture >= Picture::Web) {
-        openExternal(r);
-        return;
-    }
-    if (r.flag == QLatin1String("3")) {
-        openByTitle(r.title);
+    // A web page's picture makes any row an external entry; a data form's grid entry
+    // shows the form's table in a grid.
+    ResourceKind kind = r.kind();
+    if (picture >= Picture::Web)
+        kind = ResourceKind::External;
+    else if (picture == Picture::Grid)
+        kind = ResourceKind::Grid;
+    const ResourceKinds::KindHandler *open = m_kinds.kind(kind);
+    if (kind == ResourceKind::External || kind == ResourceKind::Module) {
+        if (open)
+            (*open)(r);
         return;
     }
     if (r.mainTable.isEmpty()) {
-        m_ctx.prompter.error(QStringLiteral("程序不存在，或打开错误！"));
+        m_ctx.prompter.error(kCannotOpen);
         return;
     }
     try {
@@ -92,28 +130,32 @@ void ResourceOpener::openResource(int id, const QString &title, int picture)
     } catch (const DbError &e) {
         m_ctx.prompter.error(e.message());
     }
-    if (r.flag == QLatin1String("1") || picture == Picture::Grid) {
-        openGrid(r);
-        return;
-    }
-    // Data forms open in their own windows.
-    notAvailable(r.title + QStringLiteral("（数据窗体）"));
+    if (open)
+        (*open)(r);
+    else
+        notAvailable(kind == ResourceKind::DataForm ? r.title + QStringLiteral("（数据窗体）") : r.title);
 }
 
-TfrmDBGrid *ResourceOpener::openGrid(const CurrentResource &r)
+QWidget *ResourceOpener::openWindow(int resourceId, const QString &title) const
 {
-    return showGrid(GridResourceFor(r, m_ctx.db.state().browseMode));
+    for (QMdiSubWindow *sub : m_main.mdiArea()->subWindowList()) {
+        const auto *w = dynamic_cast<const ResourceWindow *>(sub->widget());
+        if (!w || w->resourceId() != resourceId)
+            continue;
+        // Windows of no catalog row (plain tables) are told apart by title.
+        if (resourceId != 0 || w->resourceTitle() == title)
+            return sub->widget();
+    }
+    return nullptr;
 }
 
 TfrmDBGrid *ResourceOpener::showGrid(const GridResource &g)
 {
     QMdiArea *mdi = m_main.mdiArea();
     // One window per resource: a second open shows the first.
-    for (QMdiSubWindow *sub : mdi->subWindowList()) {
-        if (auto *open = qobject_cast<TfrmDBGrid *>(sub->widget()); open && open->windowTitle() == g.title) {
-            mdi->setActiveSubWindow(sub);
-            return open;
-        }
+    if (auto *open = qobject_cast<TfrmDBGrid *>(openWindow(g.id, g.title))) {
+        mdi->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(open->parentWidget()));
+        return open;
     }
     m_main.setStatusText(1, QStringLiteral("正在加入表格信息，请稍等..."));
     auto *grid = new TfrmDBGrid(m_ctx, g);
@@ -141,7 +183,7 @@ void ResourceOpener::openExternal(const CurrentResource &r)
 {
     const QString path = r.exeFileName;
     if (path.isEmpty()) {
-        m_ctx.prompter.error(QStringLiteral("程序不存在，或打开错误！"));
+        m_ctx.prompter.error(kCannotOpen);
         return;
     }
     QUrl url;
@@ -150,62 +192,47 @@ void ResourceOpener::openExternal(const CurrentResource &r)
     } else {
         const QString file = AppPaths::resolveStoredPath(path);
         if (file.isEmpty()) {
-            m_ctx.prompter.error(QStringLiteral("程序不存在，或打开错误！"));
+            m_ctx.prompter.error(kCannotOpen);
             return;
         }
         url = QUrl::fromLocalFile(file);
     }
     if (!QDesktopServices::openUrl(url))
-        m_ctx.prompter.error(QStringLiteral("程序不存在，或打开错误！"));
+        m_ctx.prompter.error(kCannotOpen);
 }
 
-void ResourceOpener::openByTitle(const QString &title, const QString &kind)
+void ResourceOpener::openByTitle(const QString &title)
 {
-    const bool library = m_ctx.db.isOpen() && m_ctx.db.state().libraryOpen;
-    auto needLibrary = [&] {
-        if (library)
-            return true;
+    using Gate = ResourceKinds::Gate;
+    const bool library = m_shell.session().libraryOpen();
+    const ResourceKinds::Title *entry = m_kinds.title(title);
+    const Gate gate = entry ? entry->gate : Gate::Shown;
+    if (gate != Gate::None && !library) {
         m_shell.loginFirst();
-        return false;
-    };
-    if (title == QLatin1String("MenuItem"))
-        m_main.toggleMenus();
-    else if (title == QLatin1String("Treeview"))
-        m_main.toggleResourcePanel();
-    else if (title == QStringLiteral("退出应用"))
-        m_main.close();
-    else if (title == QStringLiteral("重新登录"))
-        m_shell.relogin();
-    else if (title == QStringLiteral("系统帮助"))
         return;
-    else if (title == QStringLiteral("更改口令")) {
-        if (needLibrary())
-            m_shell.changePassword();
-    } else if (title == QStringLiteral("锁定应用")) {
-        if (needLibrary())
-            m_shell.lock();
-    } else if (title == QStringLiteral("系统设置")) {
-        m_shell.systemSettings();
-    } else if (title == QStringLiteral("用户管理") || title == QStringLiteral("数据字典") || title == QStringLiteral("操作日志")
-               || title == QStringLiteral("在线用户")) {
-        // Windows for system users only, by this route too.
-        if (m_shell.requireSystemUser())
-            openRegistered(title);
-    } else if (ModuleRegistry::isModuleTitle(title)) {
-        if (!needLibrary())
-            return;
-        if (!m_ctx.user.isSystemUser() && !m_ctx.shownResourceTitles.contains(title)) {
-            m_shell.noRights();
-            return;
-        }
-        openRegistered(title);
-    } else if (!library) {
-        needLibrary();
-    } else if (!m_ctx.user.isSystemUser() && !m_ctx.shownResourceTitles.contains(title)) {
-        m_shell.noRights();
-    } else {
-        openRegistered(title);
     }
+    if (gate == Gate::SystemUser && !m_shell.requireSystemUser())
+        return;
+    if (gate == Gate::Shown && !m_ctx.user.isSystemUser() && !m_ctx.shownResourceTitles.contains(title)) {
+        m_shell.noRights();
+        return;
+    }
+    if (entry && entry->open)
+        entry->open();
+    else
+        notAvailable(title);
+}
+
+QWidget *ResourceOpener::openShown(const QString &title)
+{
+    const ResourceTreeView *tree = m_shell.treeView();
+    const NodeRef *node = tree ? findShown(tree->model().roots, title) : nullptr;
+    if (!node) {
+        openByTitle(title);
+        return nullptr;
+    }
+    openResource(node->id, node->title, node->picture);
+    return openWindow(node->id);
 }
 
 void ResourceOpener::openDataTable(const QString &table)

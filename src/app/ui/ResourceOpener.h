@@ -1,9 +1,12 @@
 #pragma once
 
+#include "ResourceKinds.h"
 #include "platform/AppContext.h"
 
 #include <QObject>
 #include <QString>
+
+class QWidget;
 
 namespace vek {
 
@@ -15,28 +18,34 @@ class TfrmMain;
 
 // Opens what the user chose in the tree, the outlook bar, the resource menu or by
 // title: it checks what the user may reach first, prepares the resource's state, and
-// hands it to the window of its kind.
+// hands it to the handler the kind registry names for it.
 class ResourceOpener : public QObject {
     Q_OBJECT
 public:
     ResourceOpener(TfrmMain &main, AppContext &ctx, ResourceShell &shell);
 
+    ResourceKinds &kinds() { return m_kinds; }
+
     void openResource(int id, const QString &title, int picture);
-    void openByTitle(const QString &title, const QString &kind = {});
+    void openByTitle(const QString &title);
+    // Opens what the tree shows under title as a double-click there would (the first such
+    // node), else the built-in title; returns the window it opened or showed, if any.
+    QWidget *openShown(const QString &title);
     void openDataTable(const QString &table);
     // The grid window of a resource, opened as an MDI child (or the one already open).
-    TfrmDBGrid *openGrid(const CurrentResource &r);
     TfrmDBGrid *showGrid(const GridResource &g);
+    // The open window of a catalog resource (by id; a plain table's by title), or nullptr.
+    QWidget *openWindow(int resourceId, const QString &title = {}) const;
 
 private:
-    // Opens the registered window of a built-in title; false (after saying so) when none.
-    bool openRegistered(const QString &title);
+    void registerKinds();
     void notAvailable(const QString &title);
     void openExternal(const CurrentResource &r);
 
     TfrmMain &m_main;
     AppContext &m_ctx;
     ResourceShell &m_shell;
+    ResourceKinds m_kinds;
 };
 
 } // namespace vek

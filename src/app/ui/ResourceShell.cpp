@@ -6,6 +6,7 @@
 #include "TfrmMain.h"
 #include "TfrmSysSet.h"
 #include "app/CurrentResource.h"
+#include "app/ShellSession.h"
 #include "app/SettingsDefaults.h"
 #include "catalog/Catalog.h"
 #include "catalog/LibraryFile.h"
@@ -30,18 +31,15 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
 #include <QTreeWidget>
-#include <QUrl>
 
 namespace vek {
 
@@ -51,7 +49,8 @@ const QString kLoginFirst = QStringLiteral("请登录后使用本模块！");
 
 } // namespace
 
-ResourceShell::ResourceShell(TfrmMain &main, AppContext &ctx) : QObject(&main), m_main(main), m_ctx(ctx)
+ResourceShell::ResourceShell(TfrmMain &main, AppContext &ctx)
+    : QObject(&main), m_main(main), m_ctx(ctx), m_session(new ShellSession(ctx, this))
 {
     m_opener = new ResourceOpener(main, ctx, *this);
     m_tree = new ResourceTreeView(ctx, main.resourcePanel());
@@ -114,7 +113,7 @@ bool ResourceShell::newLibrary(const QString &chosenPath)
         if (chosen.isEmpty())
             return false;
     }
-    if (m_ctx.db.state().libraryOpen && !closeLibrary(true))
+    if (m_session->libraryOpen() && !closeLibrary(true))
         return false;
     const QString path = CreateLibrary(m_ctx.db, chosen, m_ctx.prompter);
     if (path.isEmpty()) {
@@ -122,8 +121,8 @@ bool ResourceShell::newLibrary(const QString &chosenPath)
         return false;
     }
     // A new library is used at once as its system user, without a login.
-    m_libraryPath = path;
-    m_ctx.user = CurrentUser{QStringLiteral("Admin"), 0, {}, false};
+    m_session->libraryOpened(path);
+    m_session->userLoggedIn(CurrentUser{QStringLiteral("Admin"), 0, {}, false});
     m_main.setStatusText(2, QStringLiteral("        ") + m_ctx.user.name);
     showLibraryCaption(path);
     rebuildTree();
@@ -134,7 +133,7 @@ bool ResourceShell::newLibrary(const QString &chosenPath)
 
 void ResourceShell::openWithDialog()
 {
-    if (m_ctx.db.state().libraryOpen && !closeLibrary(true))
+    if (m_session->libraryOpen() && !closeLibrary(true))
         return;
     const QStringList filters = {QStringLiteral("VEK2000库文件 (*.vek)"), QStringLiteral("SQLite数据库 (*.db *.sqlite *.sqlite3)"),
                                  QStringLiteral("Access(*.mdb)"),          QStringLiteral("xBase(*.dbf)"),
@@ -165,7 +164,7 @@ bool ResourceShell::openLibraryFile(const QString &path)
         resetToNoLibrary();
         return false;
     }
-    m_libraryPath = path;
+    m_session->libraryOpened(path);
     if (!relogin())
         return false;
     showLibraryCaption(path);
@@ -181,7 +180,6 @@ bool ResourceShell::openBrowseFile(const QString &path)
         resetToNoLibrary();
         return false;
     }
-    m_libraryPath = path;
     enterBrowseMode();
     return true;
 }
@@ -202,7 +200,7 @@ bool ResourceShell::closeLibrary(bool ask)
     // Every window on the library goes first; one that keeps a pending edit keeps the library.
     if (!closeWindows())
         return false;
-    if (m_ctx.db.state().libraryOpen && !m_ctx.db.state().browseMode)
+    if (m_session->libraryOpen() && !m_session->browsing())
         markOfflineQuietly();
     resetToNoLibrary();
     return true;
@@ -219,11 +217,7 @@ void ResourceShell::resetToNoLibrary()
 {
     m_main.stopMessageTimer();
     CloseLibrary(m_ctx.db);
-    m_ctx.user.name.clear();
-    m_ctx.user.level = 1;
-    m_ctx.user.locked = false;
-    m_ctx.shownResourceTitles.clear();
-    m_libraryPath.clear();
+    m_session->closed();
     m_main.resourcePanel()->dataTableList()->clear();
     m_tree->clear();
     m_main.setResourceMenuBar(nullptr);
@@ -241,10 +235,7 @@ void ResourceShell::resetToNoLibrary()
 
 void ResourceShell::enterBrowseMode()
 {
-    ShellState &s = m_ctx.db.state();
-    s.browseMode = true;
-    s.libraryOpen = true;
-    m_ctx.user.level = 1;
+    m_session->browsingStarted();
     fillDataTables();
     m_main.resourcePanel()->showView(ResourcePanel::View::DataTables);
     m_main.resourcePanel()->expand();
@@ -263,7 +254,6 @@ void ResourceShell::startServer()
             return;
         }
     }
-    m_ctx.db.state().sqlServerMode = true;
     enterConnectedDatabase();
 }
 
@@ -280,14 +270,14 @@ void ResourceShell::enterConnectedDatabase()
         resetToNoLibrary();
         return;
     }
-    m_ctx.db.state().libraryOpen = true;
+    m_session->libraryOpened();
     if (relogin())
         m_main.setWindowTitle(ReadAppTitle(m_ctx.db));
 }
 
 void ResourceShell::connectDatabase()
 {
-    if (m_ctx.db.state().libraryOpen && !closeLibrary(true))
+    if (m_session->libraryOpen() && !closeLibrary(true))
         return;
     TfrmConnectdb dlg(m_ctx.db, m_ctx.ini, m_ctx.prompter, {true, m_ctx.sqlServerSwitch}, window());
     if (dlg.exec() == QDialog::Accepted)
@@ -296,7 +286,7 @@ void ResourceShell::connectDatabase()
 
 void ResourceShell::connectNetworkApplication()
 {
-    if (m_ctx.db.state().libraryOpen) {
+    if (m_session->libraryOpen()) {
         if (!m_ctx.prompter.confirm(QStringLiteral("确认要关闭当前项目吗?")))
             return;
         closeLibrary(false);
@@ -340,7 +330,7 @@ bool ResourceShell::relogin()
         return false;
     m_main.resourcePanel()->collapse();
     try {
-        LoginSession::beginRelogin(m_ctx, m_ctx.db.state().libraryOpen && m_ctx.user.loggedIn());
+        LoginSession::beginRelogin(m_ctx, m_session->libraryOpen() && m_ctx.user.loggedIn());
     } catch (const DbError &e) {
         m_ctx.prompter.error(e.message());
     }
@@ -348,7 +338,7 @@ bool ResourceShell::relogin()
     m_main.stopMessageTimer();
     m_main.menus().gridToolBar()->hide();
     m_main.menus().systemMenuBar()->hide();
-    const bool wasOpen = m_ctx.db.state().libraryOpen;
+    const bool wasOpen = m_session->libraryOpen();
     if (!wasOpen || !runLogin()) {
         resetToNoLibrary();
         return false;
@@ -367,7 +357,7 @@ void ResourceShell::afterLogin()
     } catch (const DbError &e) {
         m_ctx.prompter.error(e.message());
     }
-    m_ctx.db.state().libraryOpen = true;
+    m_session->userLoggedIn(m_ctx.user);
     m_main.startMessageTimer();
     m_main.setStatusText(1, QStringLiteral("欢迎使用本系统!"));
     m_main.setStatusText(2, QStringLiteral("        ") + m_ctx.user.name);
@@ -393,7 +383,7 @@ void ResourceShell::changePassword()
 
 bool ResourceShell::requireSystemUser()
 {
-    if (!m_ctx.db.state().libraryOpen) {
+    if (!m_session->libraryOpen()) {
         loginFirst();
         return false;
     }
@@ -426,7 +416,7 @@ void ResourceShell::systemSettings()
 
 void ResourceShell::markOfflineQuietly()
 {
-    if (m_ctx.db.isOpen() && m_ctx.db.state().libraryOpen && !m_ctx.db.state().browseMode && m_ctx.user.loggedIn())
+    if (m_session->loggedIn() && !m_session->browsing())
         LoginSession::programEnding(m_ctx);
 }
 
@@ -504,46 +494,14 @@ void ResourceShell::openResource(int id, const QString &title, int picture)
     m_opener->openResource(id, title, picture);
 }
 
-void ResourceShell::openByTitle(const QString &title, const QString &kind)
+void ResourceShell::openByTitle(const QString &title)
 {
-    m_opener->openByTitle(title, kind);
+    m_opener->openByTitle(title);
 }
 
 void ResourceShell::openDataTable(const QString &table)
 {
     m_opener->openDataTable(table);
-}
-
-// ---- small commands ----------------------------------------------------------------
-
-void ResourceShell::about()
-{
-    m_ctx.prompter.message(QStringLiteral("关于"),
-                           QStringLiteral("VEK2000 通用管理平台\n版本 %1\n\n建立和使用数据管理应用，无需编程。")
-                               .arg(QCoreApplication::applicationVersion().isEmpty()
-                                        ? QStringLiteral("0.1")
-                                        : QCoreApplication::applicationVersion()),
-                           Prompter::Icon::Information);
-}
-
-void ResourceShell::insertFileName()
-{
-    auto *line = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-    if (!line)
-        return;
-    const QString file = QFileDialog::getOpenFileName(window(), QStringLiteral("插入文件"));
-    if (!file.isEmpty())
-        line->insert(file);
-}
-
-void ResourceShell::openLinkInFocus()
-{
-    auto *line = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-    const QString text = line ? line->text().trimmed() : QString();
-    if (text.isEmpty())
-        return;
-    const QString resolved = AppPaths::resolveStoredPath(text);
-    QDesktopServices::openUrl(resolved.isEmpty() ? QUrl::fromUserInput(text) : QUrl::fromLocalFile(resolved));
 }
 
 } // namespace vek

@@ -12,6 +12,7 @@ class QMenuBar;
 namespace vek {
 
 class ResourceOpener;
+class ShellSession;
 class ResourceTreeView;
 class TfrmMain;
 
@@ -54,7 +55,7 @@ public:
 
     // Opening (from the tree, the outlook bar, the menu, or by title).
     void openResource(int id, const QString &title, int picture);
-    void openByTitle(const QString &title, const QString &kind = {});
+    void openByTitle(const QString &title);
     void openDataTable(const QString &table);
 
     // The user must be a system user with a library open; says why not otherwise.
@@ -64,10 +65,7 @@ public:
     void loginFirst();
 
     ResourceOpener &opener() { return *m_opener; }
-
-    void about();
-    void insertFileName();
-    void openLinkInFocus();
+    ShellSession &session() { return *m_session; }
 
 private:
     // Login dialog; false when the user could not or did not log in.
@@ -85,7 +83,7 @@ private:
     AppContext &m_ctx;
     ResourceTreeView *m_tree = nullptr;
     ResourceOpener *m_opener = nullptr;
-    QString m_libraryPath;
+    ShellSession *m_session = nullptr;
     std::optional<std::pair<QString, QString>> m_unattended;
 };
 

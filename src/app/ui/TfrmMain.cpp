@@ -1,6 +1,9 @@
 #include "TfrmMain.h"
 
-#include "GridCommands.h"
+#include "ResourceOpener.h"
+#include "app/ShellSession.h"
+#include "ShellRecordCommands.h"
+#include "WindowActions.h"
 #include "MainMenus.h"
 #include "ResourcePanel.h"
 #include "ResourceShell.h"
@@ -8,7 +11,7 @@
 #include "app/MessageCheck.h"
 #include "app/StartupChoice.h"
 #include "catalog/Catalog.h"
-#include "grid/ui/TfrmDBGrid.h"
+#include "grid/ui/RecordWindow.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "platform/Prompter.h"
@@ -19,23 +22,18 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QSystemTrayIcon>
-#include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace vek {
@@ -56,8 +54,8 @@ TfrmMain::TfrmMain(AppContext &ctx, const Options &options, QWidget *parent)
     m_shell = new ResourceShell(*this, m_ctx);
     buildTray();
     connectActions();
-    connectWindowActions();
-    m_gridCommands = new GridCommands(*this);
+    new WindowActions(*this);
+    m_recordCommands = new ShellRecordCommands(*this);
 
     m_ctx.user.level = 1;
     m_ctx.user.name = SettingText(m_ctx.ini, "Login", "UserName");
@@ -248,6 +246,9 @@ void TfrmMain::startUp()
         setStatusText(1, QStringLiteral("请选择要打开的资源库!"));
         break;
     }
+    // A desktop shortcut may start on a resource: opened as a double-click in the tree would.
+    if (!m_options.openTitle.isEmpty() && m_shell->session().libraryOpen())
+        m_shell->opener().openShown(m_options.openTitle);
     updateActions();
 }
 
@@ -264,18 +265,18 @@ void TfrmMain::tick()
 void TfrmMain::updateActions()
 {
     ShellConditions c;
-    c.libraryOpen = m_ctx.db.state().libraryOpen;
-    c.browseMode = m_ctx.db.state().browseMode;
+    c.libraryOpen = m_shell && m_shell->session().libraryOpen();
+    c.browseMode = m_shell && m_shell->session().browsing();
     c.userLevel = m_ctx.user.loggedIn() || c.libraryOpen ? m_ctx.user.level : 1;
-    TfrmDBGrid *grid = m_gridCommands ? m_gridCommands->currentGrid() : nullptr;
-    c.gridActive = grid != nullptr;
-    c.editing = grid && grid->editMode();
+    RecordWindow *window = m_recordCommands ? m_recordCommands->currentWindow() : nullptr;
+    c.gridActive = window != nullptr;
+    c.editing = window && window->editMode();
     for (const ShellActionDef &d : ShellActionDefs()) {
         if (QAction *a = action(QString::fromLatin1(d.name)))
             a->setEnabled(ShellActionEnabled(d, c));
     }
-    if (m_gridCommands)
-        m_gridCommands->syncChecks();
+    if (m_recordCommands)
+        m_recordCommands->sync();
     const bool system = c.libraryOpen && c.userLevel == 0 && !c.browseMode;
     m_panel->treeSwitch()->setVisible(system);
     action("actMasterDetail")->setVisible(system);
@@ -318,7 +319,7 @@ void TfrmMain::toggleMenus()
     if (resourceMenuAttached()) {
         m_resourceMenuBar->hide();
         system->show();
-    } else if (m_ctx.db.state().libraryOpen && m_resourceMenuBar) {
+    } else if (m_shell && m_shell->session().libraryOpen() && m_resourceMenuBar) {
         m_resourceMenuBar->show();
         system->hide();
     } else {
@@ -392,17 +393,6 @@ void TfrmMain::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-void TfrmMain::insertText(const QString &text)
-{
-    QWidget *w = QApplication::focusWidget();
-    if (auto *line = qobject_cast<QLineEdit *>(w))
-        line->insert(text);
-    else if (auto *edit = qobject_cast<QTextEdit *>(w))
-        edit->insertPlainText(text);
-    else if (auto *plain = qobject_cast<QPlainTextEdit *>(w))
-        plain->insertPlainText(text);
-}
-
 void TfrmMain::connectActions()
 {
     auto on = [this](const char *name, auto slot) { connect(action(QString::fromLatin1(name)), &QAction::triggered, this, slot); };
@@ -419,103 +409,7 @@ void TfrmMain::connectActions()
     on("actFormList", [this] { toggleResourcePanel(); });
     on("actMenuManage", [this] { toggleMenus(); });
     on("actExit", [this] { close(); });
-    on("actAbout", [this] { m_shell->about(); });
-    on("actSupport", [this] {
-        QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + SettingText(m_ctx.ini, "vek2000", "email")));
-    });
-    on("actInsertDate", [this] { insertText(m_ctx.clock.today().toString(QStringLiteral("yyyy-MM-dd"))); });
-    on("actInsertTime", [this] { insertText(m_ctx.clock.now().time().toString(QStringLiteral("HH:mm:ss"))); });
-    on("actInsertFile", [this] { m_shell->insertFileName(); });
-    on("actOpenLink", [this] { m_shell->openLinkInFocus(); });
     connect(m_panel, &ResourcePanel::treeSwitchClicked, this, [this] { m_shell->switchTreeAndOutlook(); });
-}
-
-void TfrmMain::connectWindowActions()
-{
-    auto on = [this](const char *name, auto slot) { connect(action(QString::fromLatin1(name)), &QAction::triggered, this, slot); };
-    // Edit commands act on the focused text control.
-    auto editCall = [](auto method) {
-        return [method] {
-            QWidget *w = QApplication::focusWidget();
-            if (auto *line = qobject_cast<QLineEdit *>(w))
-                method(line);
-            else if (auto *edit = qobject_cast<QTextEdit *>(w))
-                method(edit);
-            else if (auto *plain = qobject_cast<QPlainTextEdit *>(w))
-                method(plain);
-        };
-    };
-    on("actCut", editCall([](auto *w) { w->cut(); }));
-    on("actCopy", editCall([](auto *w) { w->copy(); }));
-    on("actPaste", editCall([](auto *w) { w->paste(); }));
-    on("actUndo", editCall([](auto *w) { w->undo(); }));
-
-    on("actCloseWindow", [this] {
-        if (QMdiSubWindow *w = m_mdi->activeSubWindow())
-            w->close();
-        else
-            close();
-    });
-    on("actCascade", [this] { m_mdi->cascadeSubWindows(); });
-    on("actTile", [this] { m_mdi->tileSubWindows(); });
-    on("actTileVertical", [this] {
-        // Side by side, full height.
-        const QList<QMdiSubWindow *> list = m_mdi->subWindowList();
-        if (list.isEmpty())
-            return;
-        const int w = m_mdi->viewport()->width() / list.size();
-        for (int i = 0; i < list.size(); ++i)
-            list[i]->setGeometry(i * w, 0, w, m_mdi->viewport()->height());
-    });
-    on("actMinimizeAll", [this] {
-        for (QMdiSubWindow *w : m_mdi->subWindowList())
-            w->showMinimized();
-    });
-    on("actArrange", [this] { m_mdi->tileSubWindows(); });
-    on("actHideMain", [this] {
-        // Without a tray there is no way back from hidden: minimize instead.
-        if (m_tray)
-            hide();
-        else
-            showMinimized();
-    });
-    on("actShowMain", [this] {
-        showNormal();
-        raise();
-        activateWindow();
-    });
-    connect(action("actStatusBar"), &QAction::toggled, statusBar(), &QStatusBar::setVisible);
-    const std::pair<const char *, Qt::ToolBarArea> docks[] = {{"actDockTop", Qt::TopToolBarArea},
-                                                              {"actDockBottom", Qt::BottomToolBarArea},
-                                                              {"actDockLeft", Qt::LeftToolBarArea},
-                                                              {"actDockRight", Qt::RightToolBarArea}};
-    for (const auto &[name, area] : docks) {
-        on(name, [this, area = area] {
-            for (QToolBar *bar : {m_menus->toolBar(), m_menus->gridToolBar()}) {
-                const bool visible = bar->isVisible();
-                addToolBar(area, bar);
-                bar->setVisible(visible);
-            }
-        });
-    }
-    on("actShowToolBar", [this] {
-        m_menus->toolBar()->show();
-        if (!m_mdi->subWindowList().isEmpty())
-            m_menus->gridToolBar()->show();
-        updateActions();
-    });
-    on("actHideToolBar", [this] {
-        m_menus->toolBar()->hide();
-        m_menus->gridToolBar()->hide();
-        updateActions();
-    });
-    for (QToolBar *bar : {m_menus->toolBar(), m_menus->gridToolBar()}) {
-        connect(bar, &QToolBar::customContextMenuRequested, this,
-                [this, bar](const QPoint &pos) { m_menus->toolBarMenu()->popup(bar->mapToGlobal(pos)); });
-    }
-    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *w) {
-        setStatusText(3, w ? w->windowTitle() : QString());
-    });
 }
 
 } // namespace vek

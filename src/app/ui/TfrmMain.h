@@ -16,7 +16,7 @@ class QToolButton;
 
 namespace vek {
 
-class GridCommands;
+class ShellRecordCommands;
 class MainMenus;
 class ResourcePanel;
 class ResourceShell;
@@ -32,6 +32,7 @@ public:
         bool sqlServer = false;
         QString workingDir;      // folder searched for a single library
         bool autoStart = true;   // run the start-up steps after the first show
+        QString openTitle;       // a resource to open once the library is open and a user logged in
     };
 
     TfrmMain(AppContext &ctx, const Options &options, QWidget *parent = nullptr);
@@ -43,6 +44,7 @@ public:
     ResourcePanel *resourcePanel() const { return m_panel; }
     QMdiArea *mdiArea() const { return m_mdi; }
     ResourceShell &shell() { return *m_shell; }
+    ShellRecordCommands &recordCommands() { return *m_recordCommands; }
 
     // Status panels 0..6.
     QString statusText(int panel) const;
@@ -68,6 +70,8 @@ public:
     QTimer *messageTimer() const { return m_messages; }
     void checkMessages();
 
+    bool hasTray() const { return m_tray != nullptr; }
+
     // Answers the closing question; tests read the answer through the prompter.
     bool confirmClose();
 
@@ -81,16 +85,14 @@ private:
     void buildStatusBar();
     void buildTray();
     void connectActions();
-    void connectWindowActions();
     void tick();
-    void insertText(const QString &text);
 
     AppContext &m_ctx;
     Options m_options;
     MainMenus *m_menus = nullptr;
     ResourcePanel *m_panel = nullptr;
     ResourceShell *m_shell = nullptr;
-    GridCommands *m_gridCommands = nullptr;
+    ShellRecordCommands *m_recordCommands = nullptr;
     QMdiArea *m_mdi = nullptr;
     QSplitter *m_splitter = nullptr;
     QWidget *m_menuHost = nullptr;

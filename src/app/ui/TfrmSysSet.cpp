@@ -422,7 +422,7 @@ bool TfrmSysSet::save()
         m_ctx.prompter.error(QStringLiteral("设置文件不能保存: ") + m_ctx.ini.lastError());
         return false;
     }
-    if (m_ctx.db.isOpen() && m_ctx.db.state().libraryOpen && !m_ctx.db.state().browseMode) {
+    if (m_ctx.db.isOpen() && m_ctx.db.tableExists(QStringLiteral("usys_system"))) {
         try {
             WriteAppTitle(m_ctx.db, appTitle());
         } catch (const DbError &e) {

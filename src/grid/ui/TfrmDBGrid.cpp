@@ -1,5 +1,7 @@
 #include "TfrmDBGrid.h"
 
+#include "grid/RecordCommands.h"
+
 #include "ClassificationPane.h"
 #include "FindBarWidget.h"
 #include "FooterView.h"
@@ -35,6 +37,10 @@ TfrmDBGrid::TfrmDBGrid(AppContext &ctx, GridResource resource, QWidget *parent)
     setObjectName(QStringLiteral("TfrmDBGrid"));
     setWindowTitle(m_session->resource().title.isEmpty() ? QStringLiteral("应用表格") : m_session->resource().title);
     setAttribute(Qt::WA_DeleteOnClose);
+    RecordCommands::View view;
+    view.beginAppend = [this] { m_session->model().beginAppend(); };
+    view.reload = [this] { m_session->model().refresh(); };
+    m_commands = std::make_unique<RecordCommands>(ctx.db, ctx.prompter, m_session->records(), m_session->rules(), view);
     buildWidgets();
     buildActions();
     buildPopupMenu();
@@ -42,11 +48,11 @@ TfrmDBGrid::TfrmDBGrid(AppContext &ctx, GridResource resource, QWidget *parent)
 
 TfrmDBGrid::~TfrmDBGrid()
 {
-    // The table view goes before the model it shows. Its children are destroyed first and
-    // their events must not reach the filter, which reads them.
+    // The filter must not see the events of a table being torn down.
     m_table->removeEventFilter(this);
     m_table->viewport()->removeEventFilter(this);
     m_header->viewport()->removeEventFilter(this);
+    // The table view goes before the model it shows.
     delete m_table;
     m_table = nullptr;
 }
@@ -196,9 +202,9 @@ void TfrmDBGrid::buildPopupMenu()
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("gridPopup"));
     m_popup->addAction(addAction("popAdd", "添加"));
-    connect(action("popAdd"), &QAction::triggered, this, [this] { addRecord(action("popCarry")->isChecked()); });
+    connect(action("popAdd"), &QAction::triggered, this, [this] { addRecord(); });
     m_popup->addAction(addAction("popInsert", "插入"));
-    connect(action("popInsert"), &QAction::triggered, this, [this] { addRecord(action("popCarry")->isChecked()); });
+    connect(action("popInsert"), &QAction::triggered, this, [this] { addRecord(); });
     m_popup->addAction(addAction("popAddCopy", "添加复制", &TfrmDBGrid::copyRecord));
     m_popup->addAction(addAction("popInsertCopy", "插入复制", &TfrmDBGrid::copyRecord));
     QMenu *multi = m_popup->addMenu(QStringLiteral("多行操作"));
@@ -213,10 +219,13 @@ void TfrmDBGrid::buildPopupMenu()
     notYet(action("popReplace"));
     m_popup->addAction(addAction("popCarry", "携带"));
     action("popCarry")->setCheckable(true);
+    connect(action("popCarry"), &QAction::toggled, this, [this](bool on) { m_commands->setCarry(on); });
     m_popup->addAction(addAction("popEdit", "编辑", &TfrmDBGrid::editRecord));
     m_popup->addAction(addAction("popEnterMode", "回车方式"));
     action("popEnterMode")->setCheckable(true);
     action("popEnterMode")->setChecked(true);
+    for (const char *check : {"popEnterMode", "popCarry"})
+        connect(action(QString::fromLatin1(check)), &QAction::toggled, this, [this] { notifyStateChanged(); });
     m_popup->addSeparator();
     m_popup->addAction(addAction("popFirst", "第一条"));
     connect(action("popFirst"), &QAction::triggered, this, [this] { moveTo(0); });

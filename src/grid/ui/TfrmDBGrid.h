@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RecordWindow.h"
+
 #include "grid/GridSession.h"
 
 #include <QHash>
@@ -19,6 +21,7 @@ class QToolButton;
 namespace vek {
 
 class BirthdayPanel;
+class RecordCommands;
 class ClassificationPane;
 class FindBarWidget;
 class FooterView;
@@ -30,7 +33,7 @@ class SchoolPanel;
 // A grid application: the records of one table as an editable table, with the
 // classification tree, the find bar, the retrieval panel, footers, calculated columns
 // and the record rules. Also the birthday list and the school modes of a resource.
-class TfrmDBGrid : public QWidget {
+class TfrmDBGrid : public QWidget, public RecordWindow {
     Q_OBJECT
 public:
     TfrmDBGrid(AppContext &ctx, GridResource resource, QWidget *parent = nullptr);
@@ -70,8 +73,8 @@ public:
     // Edit mode ("编辑"): the table takes typed input only while it is on. "添加", "修改"
     // and "编辑" turn it on; turning it off saves a pending edit first (false when the
     // user stays, or may not update).
-    bool setEditMode(bool on);
-    bool editMode() const { return m_editMode; }
+    bool setEditMode(bool on) override;
+    bool editMode() const override { return m_editMode; }
     // "取消": drops the pending edit or new record.
     void cancelEdit();
     // The classification pane's close button collapses it to nothing; the show button
@@ -84,6 +87,17 @@ public:
     // Runs when the window becomes the active one again: the rules are set up afresh
     // (a pending edit stays as it is).
     void activated();
+
+    // The record-window interface the shell talks to.
+    int resourceId() const override { return m_session->resource().id; }
+    QString resourceTitle() const override { return m_session->resource().title; }
+    bool settle(SettleChoice choice) override;
+    RightsRecord rights() const override;
+    bool supports(RecordCommand command) const override;
+    bool isEnabled(RecordCommand command) const override;
+    bool isChecked(RecordCommand command) const override;
+    void run(RecordCommand command) override;
+    bool takesRecordCommands() const override { return !m_school; }
 
 Q_SIGNALS:
     void statusText(int panel, const QString &text);
@@ -100,8 +114,10 @@ private:
     QAction *addAction(const QString &name, const QString &text, void (TfrmDBGrid::*slot)() = nullptr);
     void setUpRules();
     void applyEditable();
-    // The multi-row deletes: the right, the question, then remove() or the failure text.
-    void deleteAfterAsking(const QString &question, const QString &failure, const std::function<void()> &remove);
+    QList<int> selectedRows() const;
+    // Repaints after a record command that changed the records (or always, for a batch
+    // that may have rolled back and re-read its keys).
+    void afterCommand(bool changed, bool always = false);
     void applyColumns();
     void setUpClassification();
     void setUpSchoolMode();
@@ -120,6 +136,8 @@ private:
     bool paneCollapsed() const;
     void reportFailure(const QString &text);
     void afterRequery();
+    // The window's own action of a shell record command; nullptr for none.
+    QAction *commandAction(RecordCommand command) const;
     // What the session's worker hands in after the first screen: every key (the count,
     // the record followed), or a tree that could not be counted.
     void keysArrived();
@@ -128,6 +146,7 @@ private:
 
     AppContext &m_ctx;
     std::unique_ptr<GridSession> m_session;
+    std::unique_ptr<RecordCommands> m_commands;
     QToolBar *m_toolBar = nullptr;
     QMenu *m_popup = nullptr;
     QSplitter *m_splitter = nullptr;

@@ -1,4 +1,5 @@
-// The commands of a grid window: moving, sorting, refreshing, keys and double-clicks.
+// The commands of a grid window: moving, sorting, refreshing, keys and double-clicks,
+// and the record-window interface the shell sends its commands through.
 #include "TfrmDBGrid.h"
 
 #include "ClassificationPane.h"
@@ -190,6 +191,76 @@ void TfrmDBGrid::closeEvent(QCloseEvent *event)
     saveLayout();
     Q_EMIT statusText(3, QString());
     event->accept();
+}
+
+QAction *TfrmDBGrid::commandAction(RecordCommand command) const
+{
+    static const std::pair<RecordCommand, const char *> kActions[] = {
+        {RecordCommand::First, "popFirst"},           {RecordCommand::Prior, "popPrior"},
+        {RecordCommand::Next, "popNext"},             {RecordCommand::Last, "popLast"},
+        {RecordCommand::Add, "popAdd"},               {RecordCommand::Insert, "popInsert"},
+        {RecordCommand::Delete, "popDelete"},         {RecordCommand::MultiDelete, "popMultiDelete"},
+        {RecordCommand::AddCopy, "popAddCopy"},       {RecordCommand::InsertCopy, "popInsertCopy"},
+        {RecordCommand::MultiCopy, "popMultiCopy"},   {RecordCommand::Clear, "popClear"},
+        {RecordCommand::Refresh, "actRefresh"},       {RecordCommand::FilterFind, "actFilter"},
+        {RecordCommand::GroupView, "actGroup"},       {RecordCommand::EnterMode, "popEnterMode"},
+        {RecordCommand::Carry, "popCarry"},
+    };
+    for (const auto &[c, name] : kActions) {
+        if (c == command)
+            return action(QString::fromLatin1(name));
+    }
+    return nullptr;
+}
+
+bool TfrmDBGrid::settle(SettleChoice choice)
+{
+    if (choice == SettleChoice::Discard) {
+        cancelEdit();
+        return true;
+    }
+    return settleEdit();
+}
+
+RightsRecord TfrmDBGrid::rights() const
+{
+    // Adding and deleting are writes too: without the update right neither is allowed.
+    const RecordRules &rules = m_session->rules();
+    RightsRecord r = rules.rights();
+    r.update = rules.mayUpdate();
+    r.add = rules.mayAdd();
+    r.remove = rules.mayDelete();
+    return r;
+}
+
+bool TfrmDBGrid::supports(RecordCommand command) const
+{
+    return command == RecordCommand::Cancel || commandAction(command);
+}
+
+bool TfrmDBGrid::isEnabled(RecordCommand command) const
+{
+    if (command == RecordCommand::Cancel)
+        return true;
+    const QAction *a = commandAction(command);
+    return a && a->isEnabled();
+}
+
+bool TfrmDBGrid::isChecked(RecordCommand command) const
+{
+    const QAction *a = commandAction(command);
+    return a && a->isCheckable() && a->isChecked();
+}
+
+void TfrmDBGrid::run(RecordCommand command)
+{
+    if (command == RecordCommand::Cancel) {
+        cancelEdit();
+        return;
+    }
+    // The window's own action checks the user's rights as a click in the window would.
+    if (QAction *a = commandAction(command); a && a->isEnabled())
+        a->trigger();
 }
 
 } // namespace vek

@@ -4,7 +4,7 @@
 #include "GridCellDelegate.h"
 #include "MultiLevelHeaderView.h"
 
-#include "grid/CopyRecord.h"
+#include "grid/RecordCommands.h"
 #include "grid/PendingEdit.h"
 #include "platform/DbError.h"
 #include "platform/Prompter.h"
@@ -37,23 +37,11 @@ void TfrmDBGrid::addRecord(bool copyCurrent)
     }
     if (!settleEdit())
         return;
-    RecordSet &rs = m_session->records();
-    QVariantMap values;
-    if (copyCurrent && rs.currentRow() >= 0)
-        values = RememberForCopy(rs, m_session->rules().autoAddFields());
     setEditMode(m_session->mayUpdate()); // without the right the rules refuse and say so
-    try {
-        m_session->model().beginAppend();
-    } catch (const RecordRefused &) {
+    if (!m_commands->add(copyCurrent))
         return;
-    } catch (const DbError &e) {
-        m_ctx.prompter.error(copyCurrent ? QStringLiteral("当前数据表为只读或浏览状态，无法复制!") : e.message());
-        return;
-    }
-    if (!values.isEmpty())
-        ApplyCopy(rs, values);
     m_session->model().rowChangedOutside();
-    const int row = rs.rowCount(); // the new row follows the saved ones
+    const int row = m_session->records().rowCount(); // the new row follows the saved ones
     m_moving = true;
     const int column = qMax(0, m_header->logicalIndex(0));
     m_table->setCurrentIndex(m_session->model().index(row, column));
@@ -78,6 +66,7 @@ bool TfrmDBGrid::setEditMode(bool on)
     m_editMode = on;
     applyEditable();
     Q_EMIT editModeChanged(on);
+    notifyStateChanged();
     return true;
 }
 
@@ -89,10 +78,8 @@ void TfrmDBGrid::applyEditable()
 void TfrmDBGrid::cancelEdit()
 {
     m_delegate->discardOpenEditor();
-    RecordSet &rs = m_session->records();
-    if (rs.state() != RecordSet::State::Edit && rs.state() != RecordSet::State::Insert)
+    if (!m_commands->cancel())
         return;
-    rs.cancel();
     m_session->model().rowChangedOutside();
     afterRequery();
 }
@@ -106,130 +93,50 @@ void TfrmDBGrid::copyRecord()
 
 void TfrmDBGrid::editRecord()
 {
-    if (!settleEdit())
-        return;
-    RecordSet &rs = m_session->records();
-    if (rs.currentRow() < 0)
+    if (!settleEdit() || m_session->records().currentRow() < 0)
         return;
     setEditMode(m_session->mayUpdate());
-    try {
-        rs.edit();
-    } catch (const RecordRefused &) {
-        return;
-    } catch (const DbError &e) {
-        m_ctx.prompter.error(e.message());
-        return;
-    }
-    if (m_table->currentIndex().isValid())
+    if (m_commands->edit() && m_table->currentIndex().isValid())
         m_table->edit(m_table->currentIndex());
 }
 
 void TfrmDBGrid::deleteRecord()
 {
-    if (!settleEdit())
-        return;
-    RecordSet &rs = m_session->records();
-    if (rs.currentRow() < 0)
-        return;
-    try {
-        rs.remove();
-    } catch (const RecordRefused &) {
-        return;
-    } catch (const DbError &) {
-        m_ctx.prompter.error(QStringLiteral("当前数据表为只读或浏览状态，数据无法删除!"));
-        return;
-    }
-    m_session->model().rowChangedOutside();
-    afterRequery();
+    if (settleEdit())
+        afterCommand(m_commands->remove());
 }
 
 void TfrmDBGrid::copySelectedRows()
 {
-    if (!settleEdit())
-        return;
-    RecordSet &rs = m_session->records();
-    QList<QVariantMap> copies;
-    try {
-        for (const QModelIndex &i : m_table->selectionModel()->selectedRows()) {
-            if (i.row() >= rs.rowCount())
-                continue;
-            rs.seek(i.row());
-            copies << RememberForCopy(rs, m_session->rules().autoAddFields());
-        }
-    } catch (const DbError &e) {
-        m_ctx.prompter.error(e.message());
-        return;
-    }
-    if (copies.isEmpty())
-        return;
-    // All copies or none: a copy the rules refuse undoes the ones before it, and the keys
-    // of the undone copies are forgotten.
-    auto undo = [&] {
-        rs.cancel();
-        try {
-            m_session->model().refresh();
-        } catch (const DbError &e) {
-            m_ctx.prompter.error(e.message());
-        }
-    };
-    try {
-        Transaction tx(m_ctx.db);
-        for (const QVariantMap &values : copies) {
-            rs.insert();
-            ApplyCopy(rs, values);
-            rs.post();
-        }
-        tx.commit();
-    } catch (const RecordRefused &) {
-        undo();
-        m_ctx.prompter.info(QStringLiteral("复制未完成，没有记录被复制。"));
-    } catch (const DbError &) {
-        undo();
-        m_ctx.prompter.error(QStringLiteral("当前数据表为只读或浏览状态，无法复制!"));
-    }
-    m_session->model().rowChangedOutside();
-    afterRequery();
+    if (settleEdit())
+        afterCommand(m_commands->copyRows(selectedRows()), true);
 }
 
 void TfrmDBGrid::deleteSelectedRows()
 {
-    if (!settleEdit())
-        return;
-    QList<int> rows;
-    for (const QModelIndex &i : m_table->selectionModel()->selectedRows())
-        rows << i.row();
-    if (rows.isEmpty())
-        return;
-    deleteAfterAsking(QStringLiteral("是否要删除当前选择的%1条数据记录?").arg(rows.size()),
-                      QStringLiteral("当前数据表为只读或浏览状态，数据无法删除!"),
-                      [&] { m_session->records().removeRows(rows); });
+    if (settleEdit())
+        afterCommand(m_commands->removeRows(selectedRows()));
 }
 
 void TfrmDBGrid::clearRecords()
 {
-    if (!settleEdit())
-        return;
-    deleteAfterAsking(QStringLiteral("是否要删除当前集合中的数据?"),
-                      QStringLiteral("当前数据表为只读或浏览状态，不能清空当前记录集合!"),
-                      [&] { m_session->records().removeAll(); });
+    if (settleEdit())
+        afterCommand(m_commands->clear());
 }
 
-void TfrmDBGrid::deleteAfterAsking(const QString &question, const QString &failure, const std::function<void()> &remove)
+QList<int> TfrmDBGrid::selectedRows() const
 {
-    // The command checks the right itself: a hidden button is no protection.
-    try {
-        m_session->rules().requireRight(Right::Delete);
-    } catch (const RecordRefused &) {
+    QList<int> rows;
+    for (const QModelIndex &i : m_table->selectionModel()->selectedRows())
+        rows << i.row();
+    return rows;
+}
+
+void TfrmDBGrid::afterCommand(bool changed, bool always)
+{
+    // A batch that rolled back re-read its keys: the view repaints either way.
+    if (!changed && !always)
         return;
-    }
-    if (!m_ctx.prompter.confirm(question))
-        return;
-    try {
-        remove();
-    } catch (const DbError &) {
-        m_ctx.prompter.error(failure);
-        return;
-    }
     m_session->model().rowChangedOutside();
     afterRequery();
 }

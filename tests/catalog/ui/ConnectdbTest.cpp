@@ -33,7 +33,7 @@ TEST(Connectdb, ServerWithEstablishGetsTheCatalogAndIsRemembered)
     dlg.findChild<QLineEdit *>("connectUser")->setText(p.user);
     dlg.findChild<QCheckBox *>("connectEstablish")->setChecked(true);
     ASSERT_TRUE(dlg.tryConnect()) << prompter.lastText().toStdString();
-    EXPECT_TRUE(db.state().sqlServerMode);
+    EXPECT_EQ(db.engine(), Engine::Postgres);
     EXPECT_FALSE(CatalogAbsent(db));
     EXPECT_EQ(Query::scalar(db, "SELECT uid FROM usys_users").toString(), "admin");
 

@@ -271,7 +271,8 @@ TEST_F(GridEditing, DeletesAskAndMultiRowDeletesAreAllOrNothing)
     selectRows(*grid, {0, 1});
     f.prompter.answerNext(Prompter::Answer::Yes);
     grid->deleteSelectedRows();
-    EXPECT_EQ(f.prompter.lastText(), QStringLiteral("当前数据表为只读或浏览状态，数据无法删除!"));
+    // The system's words, and the engine's reason beside them.
+    EXPECT_EQ(f.prompter.lastText(), QStringLiteral("当前数据表为只读或浏览状态，数据无法删除!\n\n不许删"));
     EXPECT_EQ(count(), before);
     EXPECT_EQ(grid->session().model().rowCount(), before);
 
@@ -297,7 +298,7 @@ TEST_F(GridEditing, CopyingSelectedRowsIsAllOrNothing)
     exec("CREATE TRIGGER 不许抄 BEFORE INSERT ON 学生档案 WHEN new.姓名 = '" + secondName
                          + "' BEGIN SELECT RAISE(ABORT, '不许抄'); END");
     grid->copySelectedRows();
-    EXPECT_EQ(f.prompter.lastText(), QStringLiteral("当前数据表为只读或浏览状态，无法复制!"));
+    EXPECT_EQ(f.prompter.lastText(), QStringLiteral("当前数据表为只读或浏览状态，无法复制!\n\n不许抄"));
     EXPECT_EQ(count(), before) << "the first copy is undone with the second";
     EXPECT_EQ(grid->session().model().rowCount(), before);
     EXPECT_EQ(rs.state(), State::Browse);

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "security/RightsRecord.h"
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace vek {
+
+// A window the opener shows for a resource. Windows are told apart by the resource's
+// catalog id (titles need not be unique); 0 for a window of no catalog row.
+class ResourceWindow {
+public:
+    virtual ~ResourceWindow() = default;
+    virtual int resourceId() const = 0;
+    virtual QString resourceTitle() const = 0;
+};
+
+// The record commands the shell's menus and record tool bar send to the current window.
+enum class RecordCommand {
+    First, Prior, Next, Last,
+    Add, Insert, AddCopy, InsertCopy, MultiCopy, Delete, MultiDelete, Clear, Cancel,
+    Refresh, FilterFind, GroupView,
+    EnterMode, // check: Enter moves across the record (on) or down (off)
+    Carry,     // check: new records start as a copy of the current one
+};
+
+// What the shell does with a pending edit before the window is left or closed.
+enum class SettleChoice {
+    Ask,     // save it through the rules; when they refuse, ask: save, discard or stay
+    Discard, // drop it
+};
+
+// A window that shows records (grid application, data form, module windows with a record
+// set). The main window's menus and tool bars talk only to this.
+class RecordWindow : public ResourceWindow {
+public:
+    // Settles a pending edit; false when the user stays with it.
+    virtual bool settle(SettleChoice choice) = 0;
+    // "编辑": the window takes typed input only while it is on; turning it off settles first.
+    virtual bool editMode() const = 0;
+    virtual bool setEditMode(bool on) = 0;
+    virtual RightsRecord rights() const = 0;
+
+    // Which commands the window has, whether each may be used now, the state of a check.
+    virtual bool supports(RecordCommand command) const = 0;
+    virtual bool isEnabled(RecordCommand command) const = 0;
+    virtual bool isChecked(RecordCommand command) const = 0;
+    // Runs a command as the window's own button would, rights checked by the command.
+    virtual void run(RecordCommand command) = 0;
+    // False while the window shows something other than its records (a school mode's list):
+    // the shell's record commands then leave it alone.
+    virtual bool takesRecordCommands() const { return true; }
+
+    // The shell listens here for changes of edit mode and checks.
+    void setStateListener(std::function<void()> listener) { m_listener = std::move(listener); }
+
+protected:
+    void notifyStateChanged() const
+    {
+        if (m_listener)
+            m_listener();
+    }
+
+private:
+    std::function<void()> m_listener;
+};
+
+} // namespace vek

@@ -1,0 +1,1 @@
+update t set a=:x where [b c]="d""e" /* /* ' */ */ and f::int <> 1e3

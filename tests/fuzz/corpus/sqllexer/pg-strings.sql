@@ -1,0 +1,1 @@
+select E'\'';' , $$a;'b$$, $q$ $$ $q$ from t
