@@ -129,10 +129,18 @@ ClassNode BuildClassTree(TDModule &db, const QString &table, const ClassFields &
                          const QStringList &choiceList, const QString &rootCaption, bool countsOn,
                          bool hasAfterSaveSql)
 {
+    if (f.list().isEmpty())
+        throw DbError(QStringLiteral("没有指定分组字段"));
+    return BuildClassTree(db, TableNames(db, table), f, base, choiceList, rootCaption, countsOn, hasAfterSaveSql);
+}
+
+ClassNode BuildClassTree(TDModule &db, const TableNames &names, const ClassFields &f, const Condition &base,
+                         const QStringList &choiceList, const QString &rootCaption, bool countsOn,
+                         bool hasAfterSaveSql)
+{
     const QStringList fields = f.list();
     if (fields.isEmpty())
         throw DbError(QStringLiteral("没有指定分组字段"));
-    const TableNames names(db, table);
     QStringList quoted;
     for (const QString &name : fields)
         quoted << names.field(name);

@@ -12,6 +12,7 @@
 namespace vek {
 
 class SqlDialect;
+class TableNames;
 class TDModule;
 
 // The up to three field names the classification tree groups by.
@@ -46,6 +47,10 @@ struct ClassNode {
 // record holds follow under the root (with "(0)" when counting) unless the resource has
 // an after-save statement; "列表选择..." is never a node. Throws DbError.
 ClassNode BuildClassTree(TDModule &db, const QString &table, const ClassFields &f, const Condition &base,
+                         const QStringList &choiceList, const QString &rootCaption, bool countsOn,
+                         bool hasAfterSaveSql);
+// The same with the table's names at hand.
+ClassNode BuildClassTree(TDModule &db, const TableNames &names, const ClassFields &f, const Condition &base,
                          const QStringList &choiceList, const QString &rootCaption, bool countsOn,
                          bool hasAfterSaveSql);
 

@@ -38,11 +38,17 @@ QVariant asNumber(const QVariant &v, bool wholeAllowed)
 
 FooterResult ComputeFooters(TDModule &db, const QString &table, const Condition &where, const FooterRequest &req)
 {
+    if (req.isEmpty())
+        return {};
+    return ComputeFooters(db, TableNames(db, table), where, req);
+}
+
+FooterResult ComputeFooters(TDModule &db, const TableNames &names, const Condition &where, const FooterRequest &req)
+{
     FooterResult result;
     if (req.isEmpty())
         return result;
     const SqlDialect &d = db.dialect();
-    const TableNames names(db, table);
     auto arg = [&](const QString &field) { return d.numericValue(names.field(field)); };
     QStringList terms;
     for (const QString &f : req.sum)

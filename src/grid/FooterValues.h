@@ -9,6 +9,7 @@
 
 namespace vek {
 
+class TableNames;
 class TDModule;
 
 // Fields whose footer shows a sum, an average or a count.
@@ -30,6 +31,8 @@ struct FooterResult {
 // All footers of a grid in one aggregate query over the rows of where. Averages and counts
 // take the non-empty values only (COUNT(f), AVG(f)). Throws DbError.
 FooterResult ComputeFooters(TDModule &db, const QString &table, const Condition &where, const FooterRequest &req);
+// The same with the table's names at hand.
+FooterResult ComputeFooters(TDModule &db, const TableNames &names, const Condition &where, const FooterRequest &req);
 
 // Footer cell text: whole numbers as they are, others with two decimals; empty for null.
 QString FooterText(const QVariant &value);

@@ -2,6 +2,7 @@
 
 #include "BirthdayList.h"
 #include "StoredFilter.h"
+#include "TableNames.h"
 
 #include "dictionary/FieldDictionary.h"
 #include "platform/Clock.h"
@@ -40,6 +41,29 @@ QStringList detached(const QStringList &list)
 ClassFields detached(const ClassFields &f)
 {
     return ClassFields{DetachedText(f.f1), DetachedText(f.f2), DetachedText(f.f3)};
+}
+
+// The table's names as the record set read them, for work on another connection: every
+// field when the set shows them all, else none (that work then reads the schema itself).
+struct KnownNames {
+    QString table;
+    QStringList fields;
+};
+
+KnownNames knownNames(RecordSet &rs, const GridResource &r)
+{
+    KnownNames k;
+    k.table = DetachedText(rs.isOpen() ? rs.table() : r.table);
+    if (rs.isOpen() && r.fieldList.trimmed().isEmpty()) {
+        for (const ColumnInfo &c : rs.columns())
+            k.fields << DetachedText(c.name);
+    }
+    return k;
+}
+
+TableNames namesOn(TDModule &db, const KnownNames &k)
+{
+    return k.fields.isEmpty() ? TableNames(db, k.table) : TableNames(db, k.table, k.fields);
 }
 
 } // namespace
@@ -231,9 +255,11 @@ void GridSession::requestClassTree(const ClassFields &f, bool countsOn)
     }
     const QString root = m_resource.groupHint.trimmed().isEmpty() ? QStringLiteral("全部") : m_resource.groupHint;
     const bool afterSave = !m_resource.afterSaveSql.trimmed().isEmpty();
-    auto build = [table = DetachedText(m_resource.table), f = detached(f), base = detached(m_base),
+    auto build = [names = knownNames(records(), m_resource), f = detached(f), base = detached(m_base),
                   choices = detached(choices), root = DetachedText(root), countsOn, afterSave](TDModule &db) {
-        return BuildClassTree(db, table, f, base, choices, root, countsOn, afterSave);
+        if (f.list().isEmpty())
+            throw DbError(QStringLiteral("没有指定分组字段"));
+        return BuildClassTree(db, namesOn(db, names), f, base, choices, root, countsOn, afterSave);
     };
     auto failed = [this](const QString &reason) { Q_EMIT classTreeFailed(reason); };
     if (runsHere()) {
@@ -305,10 +331,10 @@ bool GridSession::requestFooters()
     }
     m_loader->start(
         GridLoader::Part::Footers,
-        [this, table = DetachedText(records().table()), where = detached(where),
+        [this, names = knownNames(records(), m_resource), where = detached(where),
          req = FooterRequest{detached(req.sum), detached(req.average), detached(req.count)}](
             TDModule &db, const GridLoader::Cancelled &) {
-            return std::function<void()>([this, values = ComputeFooters(db, table, where, req)] {
+            return std::function<void()>([this, values = ComputeFooters(db, namesOn(db, names), where, req)] {
                 m_footerValues = values;
                 Q_EMIT footersReady();
             });

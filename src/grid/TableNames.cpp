@@ -15,6 +15,11 @@ TableNames::TableNames(TDModule &db, const QString &table) : m_db(db)
         m_fields << c.name;
 }
 
+TableNames::TableNames(TDModule &db, const QString &actualTable, const QStringList &fields)
+    : m_db(db), m_quotedTable(db.dialect().quoteExactIdent(actualTable)), m_fields(fields)
+{
+}
+
 QString TableNames::field(const QString &name) const
 {
     const QString wanted = name.trimmed();

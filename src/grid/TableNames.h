@@ -13,6 +13,9 @@ class TDModule;
 class TableNames {
 public:
     TableNames(TDModule &db, const QString &table);
+    // From the schema as already read: the table's name as spelled and its fields (a
+    // record set's columns), without asking the engine again.
+    TableNames(TDModule &db, const QString &actualTable, const QStringList &fields);
 
     const QString &table() const { return m_quotedTable; }
     QString field(const QString &name) const;
