@@ -273,7 +273,7 @@ int main(int argc, char **argv)
     // A few rounds of each: every round reads or sorts a million rows.
     std::vector<const char *> names = {"first_screen_1m_vs_1k", "open_complete_1m", "sort_first_screen_1m",
                                              "sort_complete_1m", "scroll_pages_1m"};
-    registerPair(names[0], VekFirstScreen1m, VekFirstScreen1k, 10);
+    registerPair(names[0], VekFirstScreen1m, VekFirstScreen1k, 30); // a few ms each: more rounds for a steady mean
     registerPair(names[1], VekOpenComplete, FloorOpenComplete, 5);
     registerPair(names[2], VekSortFirstScreen, FloorSortFirstScreen, 5);
     registerPair(names[3], VekSortComplete, FloorSortComplete, 5);
