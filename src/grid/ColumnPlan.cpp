@@ -91,6 +91,25 @@ QStringList FooterLabelsFor(const ColumnPlan &plan, const PlannedColumn &first)
     return out;
 }
 
+QList<QMap<QString, QString>> FooterTexts(const ColumnPlan &plan, const FooterResult &values)
+{
+    QList<QMap<QString, QString>> rows;
+    auto row = [&](bool present, const QMap<QString, QVariant> &row, bool PlannedColumn::*shows) {
+        if (!present)
+            return;
+        QMap<QString, QString> texts;
+        for (const PlannedColumn &pc : plan.columns) {
+            if (!pc.calculated && pc.*shows)
+                texts.insert(pc.field, FooterText(row.value(pc.field)));
+        }
+        rows << texts;
+    };
+    row(plan.sumRow, values.sum, &PlannedColumn::sum);
+    row(plan.averageRow, values.average, &PlannedColumn::average);
+    row(plan.countRow, values.count, &PlannedColumn::count);
+    return rows;
+}
+
 ColumnPlan PlanColumns(FieldDictionary &dict, const DictionaryKey &key, const ColumnList &fields,
                        const QString &fieldListSetting, const QList<CalcDef> &calcs, bool plainTable,
                        bool rightsInForce, bool catalogMode)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CalcColumns.h"
+#include "FooterValues.h"
 
 #include "dictionary/DictionaryKey.h"
 #include "platform/ColumnInfo.h"
@@ -65,5 +66,8 @@ ColumnPlan PlanColumns(FieldDictionary &dict, const DictionaryKey &key, const Co
 
 // Footer labels for a given first column (after the saved layout moved the columns).
 QStringList FooterLabelsFor(const ColumnPlan &plan, const PlannedColumn &first);
+// The footer's value texts: a row for each footer row of the plan (sum, average, count
+// order), holding the text of each field that shows that row, by field name.
+QList<QMap<QString, QString>> FooterTexts(const ColumnPlan &plan, const FooterResult &values);
 
 } // namespace vek

@@ -161,3 +161,29 @@ TEST(FooterLabels, ALabelNeverCoversAFooterValue)
     plan.averageRow = false;
     EXPECT_EQ(FooterLabelsFor(plan, PlannedColumn{}), (QStringList{"合计", "记数"}));
 }
+
+TEST(FooterLabels, ValueRowsFollowThePlanAndSkipWhatAColumnDoesNotShow)
+{
+    ColumnPlan plan;
+    plan.sumRow = plan.countRow = true; // no average row
+    PlannedColumn score;
+    score.field = "成绩";
+    score.sum = score.count = true;
+    PlannedColumn name;
+    name.field = "姓名";
+    name.count = true;
+    PlannedColumn age; // a calculated column has no footer of its own
+    age.field = "年龄";
+    age.calculated = true;
+    age.sum = true;
+    plan.columns = {score, name, age};
+    FooterResult values;
+    values.sum = {{"成绩", 1234.5}, {"年龄", 99}};
+    values.average = {{"成绩", 61.7}};
+    values.count = {{"成绩", qlonglong(20)}, {"姓名", qlonglong(19)}};
+
+    const QList<QMap<QString, QString>> rows = FooterTexts(plan, values);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0], (QMap<QString, QString>{{"成绩", "1234.50"}}));
+    EXPECT_EQ(rows[1], (QMap<QString, QString>{{"成绩", "20"}, {"姓名", "19"}}));
+}

@@ -13,12 +13,21 @@ MultiLevelHeaderView::MultiLevelHeaderView(QWidget *parent) : QHeaderView(Qt::Ho
     setDefaultAlignment(Qt::AlignCenter);
 }
 
-void MultiLevelHeaderView::setMark(int logical, Mark mark)
+void MultiLevelHeaderView::setMark(int logical, SortMark mark)
 {
     m_marks.clear();
-    if (mark != Mark::None)
+    if (mark != SortMark::None)
         m_marks.insert(logical, mark);
     viewport()->update();
+}
+
+int MultiLevelHeaderView::nextShown(int logical) const
+{
+    for (int visual = logical < 0 ? 0 : visualIndex(logical) + 1; visual < count(); ++visual) {
+        if (!isSectionHidden(logicalIndex(visual)))
+            return logicalIndex(visual);
+    }
+    return -1;
 }
 
 void MultiLevelHeaderView::clearMarks()
@@ -93,9 +102,9 @@ void MultiLevelHeaderView::paintSection(QPainter *painter, const QRect &rect, in
         opt.textAlignment = m_centered || !last ? Qt::AlignCenter : Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter);
         opt.text = own.value(level);
         if (last) {
-            const Mark m = mark(logical);
-            opt.sortIndicator = m == Mark::Ascending    ? QStyleOptionHeader::SortUp
-                                : m == Mark::Descending ? QStyleOptionHeader::SortDown
+            const SortMark m = mark(logical);
+            opt.sortIndicator = m == SortMark::Ascending    ? QStyleOptionHeader::SortUp
+                                : m == SortMark::Descending ? QStyleOptionHeader::SortDown
                                                         : QStyleOptionHeader::None;
         }
         painter->save();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "grid/RecordHint.h"
+
 #include <QHeaderView>
 
 namespace vek {
@@ -13,10 +15,12 @@ public:
 
     void setCentered(bool on) { m_centered = on; }
     // Marks shown after the title of a sorted column.
-    enum class Mark { None, Ascending, Descending };
-    void setMark(int logical, Mark mark);
-    Mark mark(int logical) const { return m_marks.value(logical, Mark::None); }
+    void setMark(int logical, SortMark mark);
+    SortMark mark(int logical) const { return m_marks.value(logical, SortMark::None); }
     void clearMarks();
+    // The shown column after logical in the order the user sees, -1 after the last;
+    // nextShown(-1) is the first shown column.
+    int nextShown(int logical) const;
 
     QSize sizeHint() const override;
 
@@ -29,7 +33,7 @@ private:
     int levelHeight() const;
 
     bool m_centered = false;
-    QHash<int, Mark> m_marks;
+    QHash<int, SortMark> m_marks;
 };
 
 } // namespace vek

@@ -2,10 +2,11 @@
 
 #include "security/RightsRecord.h"
 
+#include <QHash>
 #include <QString>
 #include <functional>
 
-class QWidget;
+class QAction;
 
 namespace vek {
 
@@ -66,6 +67,23 @@ protected:
 
 private:
     std::function<void()> m_listener;
+};
+
+// A record window whose commands are actions of its own: a shell command triggers the
+// window's action (which checks the user's rights as a click would) and is enabled and
+// checked as that action is; "取消" discards the pending edit.
+class ActionRecordWindow : public RecordWindow {
+public:
+    bool supports(RecordCommand command) const override;
+    bool isEnabled(RecordCommand command) const override;
+    bool isChecked(RecordCommand command) const override;
+    void run(RecordCommand command) override;
+
+protected:
+    void bindCommand(RecordCommand command, QAction *action) { m_actions.insert(int(command), action); }
+
+private:
+    QHash<int, QAction *> m_actions;
 };
 
 } // namespace vek

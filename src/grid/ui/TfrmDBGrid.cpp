@@ -44,6 +44,7 @@ TfrmDBGrid::TfrmDBGrid(AppContext &ctx, GridResource resource, QWidget *parent)
     buildWidgets();
     buildActions();
     buildPopupMenu();
+    bindCommands();
 }
 
 TfrmDBGrid::~TfrmDBGrid()

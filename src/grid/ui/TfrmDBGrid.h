@@ -33,7 +33,7 @@ class SchoolPanel;
 // A grid application: the records of one table as an editable table, with the
 // classification tree, the find bar, the retrieval panel, footers, calculated columns
 // and the record rules. Also the birthday list and the school modes of a resource.
-class TfrmDBGrid : public QWidget, public RecordWindow {
+class TfrmDBGrid : public QWidget, public ActionRecordWindow {
     Q_OBJECT
 public:
     TfrmDBGrid(AppContext &ctx, GridResource resource, QWidget *parent = nullptr);
@@ -93,10 +93,6 @@ public:
     QString resourceTitle() const override { return m_session->resource().title; }
     bool settle(SettleChoice choice) override;
     RightsRecord rights() const override;
-    bool supports(RecordCommand command) const override;
-    bool isEnabled(RecordCommand command) const override;
-    bool isChecked(RecordCommand command) const override;
-    void run(RecordCommand command) override;
     bool takesRecordCommands() const override { return !m_school; }
 
 Q_SIGNALS:
@@ -136,8 +132,7 @@ private:
     bool paneCollapsed() const;
     void reportFailure(const QString &text);
     void afterRequery();
-    // The window's own action of a shell record command; nullptr for none.
-    QAction *commandAction(RecordCommand command) const;
+    void bindCommands();
     // What the session's worker hands in after the first screen: every key (the count,
     // the record followed), or a tree that could not be counted.
     void keysArrived();

@@ -1,5 +1,5 @@
 // The commands of a grid window: moving, sorting, refreshing, keys and double-clicks,
-// and the record-window interface the shell sends its commands through.
+// and what the shell asks of it as a record window.
 #include "TfrmDBGrid.h"
 
 #include "ClassificationPane.h"
@@ -91,11 +91,7 @@ void TfrmDBGrid::headerClicked(int logical)
     if (c.kind == ColumnInfo::Kind::Blob || c.kind == ColumnInfo::Kind::Memo)
         return;
     const bool ctrlOnly = m_titleClickModifiers == Qt::ControlModifier;
-    const auto now = m_header->mark(logical);
-    const SortMark current = now == MultiLevelHeaderView::Mark::Ascending    ? SortMark::Ascending
-                             : now == MultiLevelHeaderView::Mark::Descending ? SortMark::Descending
-                                                                             : SortMark::None;
-    const SortStep step = NextSort(current, m_ctx.db.dialect().quoteExactIdent(c.name), ctrlOnly);
+    const SortStep step = NextSort(m_header->mark(logical), m_ctx.db.dialect().quoteExactIdent(c.name), ctrlOnly);
     if (!settleEdit())
         return;
     try {
@@ -103,9 +99,7 @@ void TfrmDBGrid::headerClicked(int logical)
     } catch (const DbError &) {
         return; // a sort the engine refuses changes nothing
     }
-    m_header->setMark(logical, step.mark == SortMark::Ascending    ? MultiLevelHeaderView::Mark::Ascending
-                               : step.mark == SortMark::Descending ? MultiLevelHeaderView::Mark::Descending
-                                                                   : MultiLevelHeaderView::Mark::None);
+    m_header->setMark(logical, step.mark);
     afterRequery();
 }
 
@@ -134,20 +128,14 @@ void TfrmDBGrid::enterPressed()
     if (!at.isValid())
         return;
     if (action("popEnterMode")->isChecked()) {
-        // Next visible column; from the last one, the first column of the next record.
-        int visual = m_header->visualIndex(at.column()) + 1;
-        while (visual < m_header->count() && m_table->isColumnHidden(m_header->logicalIndex(visual)))
-            ++visual;
-        if (visual < m_header->count()) {
-            m_table->setCurrentIndex(model.index(at.row(), m_header->logicalIndex(visual)));
+        // Next shown column; from the last one, the first column of the next record.
+        if (const int next = m_header->nextShown(at.column()); next >= 0) {
+            m_table->setCurrentIndex(model.index(at.row(), next));
             return;
         }
         moveTo(at.row() + 1);
-        int first = 0;
-        while (first < m_header->count() && m_table->isColumnHidden(m_header->logicalIndex(first)))
-            ++first;
         if (m_table->currentIndex().row() == at.row() + 1)
-            m_table->setCurrentIndex(model.index(at.row() + 1, m_header->logicalIndex(first)));
+            m_table->setCurrentIndex(model.index(at.row() + 1, m_header->nextShown(-1)));
         return;
     }
     moveTo(at.row() + 1);
@@ -193,24 +181,21 @@ void TfrmDBGrid::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-QAction *TfrmDBGrid::commandAction(RecordCommand command) const
+void TfrmDBGrid::bindCommands()
 {
-    static const std::pair<RecordCommand, const char *> kActions[] = {
-        {RecordCommand::First, "popFirst"},           {RecordCommand::Prior, "popPrior"},
-        {RecordCommand::Next, "popNext"},             {RecordCommand::Last, "popLast"},
-        {RecordCommand::Add, "popAdd"},               {RecordCommand::Insert, "popInsert"},
-        {RecordCommand::Delete, "popDelete"},         {RecordCommand::MultiDelete, "popMultiDelete"},
-        {RecordCommand::AddCopy, "popAddCopy"},       {RecordCommand::InsertCopy, "popInsertCopy"},
-        {RecordCommand::MultiCopy, "popMultiCopy"},   {RecordCommand::Clear, "popClear"},
-        {RecordCommand::Refresh, "actRefresh"},       {RecordCommand::FilterFind, "actFilter"},
-        {RecordCommand::GroupView, "actGroup"},       {RecordCommand::EnterMode, "popEnterMode"},
+    const std::pair<RecordCommand, const char *> commands[] = {
+        {RecordCommand::First, "popFirst"},         {RecordCommand::Prior, "popPrior"},
+        {RecordCommand::Next, "popNext"},           {RecordCommand::Last, "popLast"},
+        {RecordCommand::Add, "popAdd"},             {RecordCommand::Insert, "popInsert"},
+        {RecordCommand::Delete, "popDelete"},       {RecordCommand::MultiDelete, "popMultiDelete"},
+        {RecordCommand::AddCopy, "popAddCopy"},     {RecordCommand::InsertCopy, "popInsertCopy"},
+        {RecordCommand::MultiCopy, "popMultiCopy"}, {RecordCommand::Clear, "popClear"},
+        {RecordCommand::Refresh, "actRefresh"},     {RecordCommand::FilterFind, "actFilter"},
+        {RecordCommand::GroupView, "actGroup"},     {RecordCommand::EnterMode, "popEnterMode"},
         {RecordCommand::Carry, "popCarry"},
     };
-    for (const auto &[c, name] : kActions) {
-        if (c == command)
-            return action(QString::fromLatin1(name));
-    }
-    return nullptr;
+    for (const auto &[command, name] : commands)
+        bindCommand(command, action(QString::fromLatin1(name)));
 }
 
 bool TfrmDBGrid::settle(SettleChoice choice)
@@ -231,36 +216,6 @@ RightsRecord TfrmDBGrid::rights() const
     r.add = rules.mayAdd();
     r.remove = rules.mayDelete();
     return r;
-}
-
-bool TfrmDBGrid::supports(RecordCommand command) const
-{
-    return command == RecordCommand::Cancel || commandAction(command);
-}
-
-bool TfrmDBGrid::isEnabled(RecordCommand command) const
-{
-    if (command == RecordCommand::Cancel)
-        return true;
-    const QAction *a = commandAction(command);
-    return a && a->isEnabled();
-}
-
-bool TfrmDBGrid::isChecked(RecordCommand command) const
-{
-    const QAction *a = commandAction(command);
-    return a && a->isCheckable() && a->isChecked();
-}
-
-void TfrmDBGrid::run(RecordCommand command)
-{
-    if (command == RecordCommand::Cancel) {
-        cancelEdit();
-        return;
-    }
-    // The window's own action checks the user's rights as a click in the window would.
-    if (QAction *a = commandAction(command); a && a->isEnabled())
-        a->trigger();
 }
 
 } // namespace vek

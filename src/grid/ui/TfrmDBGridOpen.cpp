@@ -179,31 +179,17 @@ void TfrmDBGrid::showFooters()
     m_footer->clearCells();
     if (plan.footerRowCount() == 0)
         return;
-    const FooterResult &result = m_footerValues;
     GridViewModel &model = m_session->model();
-    int row = 0;
-    auto fill = [&](bool present, const QMap<QString, QVariant> &values, bool PlannedColumn::*flag) {
-        if (!present)
-            return;
-        for (const PlannedColumn &pc : plan.columns) {
-            if (pc.calculated || !(pc.*flag))
-                continue;
-            const int column = model.columnOf(pc.field);
-            if (column >= 0)
-                m_footer->setCell(row, column, FooterText(values.value(pc.field)));
+    const QList<QMap<QString, QString>> rows = FooterTexts(plan, m_footerValues);
+    for (int row = 0; row < rows.size(); ++row) {
+        for (auto it = rows[row].begin(); it != rows[row].end(); ++it) {
+            if (const int column = model.columnOf(it.key()); column >= 0)
+                m_footer->setCell(row, column, it.value());
         }
-        ++row;
-    };
-    fill(plan.sumRow, result.sum, &PlannedColumn::sum);
-    fill(plan.averageRow, result.average, &PlannedColumn::average);
-    fill(plan.countRow, result.count, &PlannedColumn::count);
+    }
     // The labels go into the column the user sees first, which the saved layout or a
     // drag may have changed, and never over a value of that column.
-    int firstLogical = -1;
-    for (int v = 0; v < m_header->count() && firstLogical < 0; ++v) {
-        if (!m_table->isColumnHidden(m_header->logicalIndex(v)))
-            firstLogical = m_header->logicalIndex(v);
-    }
+    const int firstLogical = m_header->nextShown(-1);
     for (const PlannedColumn &pc : plan.columns) {
         const int column = pc.calculated ? model.calcColumn(pc.calcIndex) : model.columnOf(pc.field);
         if (column != firstLogical)
