@@ -1,6 +1,7 @@
 #include "BenchLibrary.h"
 
 #include "catalog/Catalog.h"
+#include "platform/PinyinCollation.h"
 #include "platform/Query.h"
 
 #include <QDate>
@@ -140,6 +141,8 @@ Library *OpenLibrary()
     const QByteArray file = lib->path.toUtf8();
     if (sqlite3_open_v2(file.constData(), &lib->raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         throw std::runtime_error("cannot open the library with the C API");
+    // A title click sorts text in pinyin order: the floor sorts with the same collation.
+    vek::RegisterPinyinCollation(lib->raw);
     return lib;
 }
 

@@ -119,7 +119,12 @@ std::unique_ptr<GridSession> loadedGrid(Window *on = window)
     return s;
 }
 
-const QString kByName = QStringLiteral("\"name\" ASC");
+// What a title click on the text column "name" sorts by: pinyin order.
+const QString kByName = QStringLiteral("\"name\" COLLATE PINYIN ASC");
+QString byName(Window *on)
+{
+    return on->ctx.db.dialect().pinyinOrder(QStringLiteral("\"name\"")) + QStringLiteral(" ASC");
+}
 
 void VekSortFirstScreen(benchmark::State &state)
 {
@@ -152,7 +157,7 @@ void sortComplete(benchmark::State &state, Window *on)
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        s->model().setOrder(kByName);
+        s->model().setOrder(byName(on));
         s->waitLoaded();
         state.SetIterationTime(ms(t) / 1000.0);
         if (!s->records().keysComplete() || s->model().rowCount() != kRows)
@@ -226,7 +231,7 @@ void PgFloorSort(benchmark::State &state)
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        const long keys = PgFloorSortedKeys(*server, "\"name\" ASC");
+        const long keys = PgFloorSortedKeys(*server, byName(serverWindow).toUtf8().constData());
         state.SetIterationTime(ms(t) / 1000.0);
         if (keys != kRows)
             state.SkipWithError("floor read the wrong keys");

@@ -14,6 +14,7 @@ QString quoted(const QString &name)
 class SqliteDialect final : public SqlDialect {
 public:
     Engine engine() const override { return Engine::Sqlite; }
+    QString pinyinOrder(const QString &expr) const override { return expr + " COLLATE PINYIN"; }
     QString quoteIdent(const QString &name) const override
     {
         checkIdent(name, 1024);
@@ -74,6 +75,10 @@ public:
 class PostgresDialect final : public SqlDialect {
 public:
     Engine engine() const override { return Engine::Postgres; }
+    QString pinyinOrder(const QString &expr) const override
+    {
+        return m_textCollation.isEmpty() ? expr : expr + " COLLATE " + quoted(m_textCollation);
+    }
     QString quoteIdent(const QString &name) const override
     {
         checkIdent(name, 63);

@@ -31,6 +31,11 @@ public:
     // names the system creates are folded to lower case, as the engine folds unquoted
     // names, so that names match without regard to case on both engines.
     virtual QString quoteIdent(const QString &name) const = 0;
+    // A text expression to sort by in pinyin order, for ORDER BY.
+    virtual QString pinyinOrder(const QString &expr) const = 0;
+    // On the server: the collation that gives Chinese order (empty: the server's own).
+    void setTextCollation(const QString &name) { m_textCollation = name; }
+
     // Quotes a name exactly as read from the engine's own schema (foreign databases).
     QString quoteExactIdent(const QString &name) const;
 
@@ -97,6 +102,7 @@ public:
     virtual QString daysBetween(const QString &a, const QString &b) const = 0;
 
 protected:
+    QString m_textCollation;
     void checkIdent(const QString &name, int maxUtf8Bytes) const;
 };
 

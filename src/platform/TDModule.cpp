@@ -1,11 +1,13 @@
 #include "TDModule.h"
 
 #include "DbError.h"
+#include "PinyinCollation.h"
 #include "Query.h"
 
 #include <QAtomicInt>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -171,8 +173,14 @@ void TDModule::openPrepared(const QString &what)
             // Reading the schema proves the file is a database at all.
             Query::run(*this, QStringLiteral("SELECT count(*) FROM sqlite_master"));
             Query::run(*this, QStringLiteral("PRAGMA foreign_keys = ON"));
+            const QVariant handle = database().driver()->handle();
+            if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+                RegisterPinyinCollation(*static_cast<sqlite3 *const *>(handle.constData()));
         } else {
-            Query::run(*this, QStringLiteral("SELECT 1"));
+            // ICU's Chinese order where the server has it; without it, the server's own.
+            Query q(*this, QStringLiteral("SELECT collname FROM pg_collation WHERE collname IN ('zh-x-icu', 'zh_CN.utf8') "
+                                          "ORDER BY collname = 'zh-x-icu' DESC LIMIT 1"));
+            m_dialect->setTextCollation(q.next() ? q.value(0).toString() : QString());
         }
     } catch (const DbError &e) {
         close();

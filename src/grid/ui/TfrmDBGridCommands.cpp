@@ -91,7 +91,10 @@ void TfrmDBGrid::headerClicked(int logical)
     if (c.kind == ColumnInfo::Kind::Blob || c.kind == ColumnInfo::Kind::Memo)
         return;
     const bool ctrlOnly = m_titleClickModifiers == Qt::ControlModifier;
-    const SortStep step = NextSort(m_header->mark(logical), m_ctx.db.dialect().quoteExactIdent(c.name), ctrlOnly);
+    // Text sorts in pinyin order, as Chinese users expect of a list of names.
+    const SqlDialect &d = m_ctx.db.dialect();
+    const QString key = c.kind == ColumnInfo::Kind::Text ? d.pinyinOrder(d.quoteExactIdent(c.name)) : d.quoteExactIdent(c.name);
+    const SortStep step = NextSort(m_header->mark(logical), key, ctrlOnly);
     if (!settleEdit())
         return;
     try {
