@@ -16,7 +16,7 @@ const std::array<quint32, 0x10000> &weights()
 {
     static const std::unique_ptr<std::array<quint32, 0x10000>> table = [] {
         auto t = std::make_unique<std::array<quint32, 0x10000>>();
-        QStringEncoder gbk("GBK");
+        QStringEncoder gbk("GB18030"); // its two-byte codes are GBK's
         for (quint32 u = 0; u < 0x10000; ++u) {
             (*t)[u] = 0x10000 + u;
             if (u < 0x80) {
@@ -25,7 +25,7 @@ const std::array<quint32, 0x10000> &weights()
             }
             if (u >= 0xD800 && u < 0xE000)
                 continue; // surrogates never stand alone in decoded text
-            const QChar c(char16_t(u));
+            const QChar c{char16_t(u)};
             const QByteArray bytes = gbk.encode(QStringView(&c, 1));
             if (!gbk.hasError() && bytes.size() == 2)
                 (*t)[u] = (quint32(quint8(bytes[0])) << 8) | quint8(bytes[1]);

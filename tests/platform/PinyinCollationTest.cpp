@@ -27,7 +27,7 @@ TEST(PinyinCollation, HanziInPinyinOrderAfterAscii)
         {"B", "a", -1},         // ASCII in its own order
         {"王", "王五", -1},     // a prefix first
         {"初一(1)班", "初一(1)班", 0},
-        {"初二", "初一", 1},    // er > yi
+        {"初三", "初二", 1},    // san > er
     };
     for (const auto &c : cases) {
         const int got = compare(QString::fromUtf8(c.a), QString::fromUtf8(c.b));
@@ -46,13 +46,14 @@ class PinyinOrder : public test::EngineTest {};
 TEST_P(PinyinOrder, TextSortsInPinyinOrderOnTheEngine)
 {
     Query::run(db(), "CREATE TABLE t_name (id " + db().dialect().identityPrimaryKey() + ", xm varchar(20))");
-    for (const char *name : {"赵六", "张三", "李四", "阿明", "王五", "Bob", "王伟"})
+    // Where Latin goes differs (ASCII first on a file, after Han in ICU's order); Han is pinyin on both.
+    for (const char *name : {"赵六", "张三", "李四", "阿明", "王五", "王伟"})
         Query::run(db(), "INSERT INTO t_name (xm) VALUES (:HostName)", {{":HostName", QString::fromUtf8(name)}});
     QStringList names;
     Query q(db(), "SELECT xm FROM t_name ORDER BY " + db().dialect().pinyinOrder("xm"));
     while (q.next())
         names << q.value(0).toString();
-    EXPECT_EQ(names, (QStringList{"Bob", "阿明", "李四", "王伟", "王五", "张三", "赵六"}));
+    EXPECT_EQ(names, (QStringList{"阿明", "李四", "王伟", "王五", "张三", "赵六"}));
 }
 
 VEK_BOTH_ENGINES(PinyinOrder);
