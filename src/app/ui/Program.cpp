@@ -4,6 +4,7 @@
 #include "TfrmMain.h"
 #include "app/CommandLine.h"
 #include "app/SettingsDefaults.h"
+#include "grid/ui/RecordWindow.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
@@ -15,6 +16,8 @@
 #include <QHostInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTextStream>
 #include <QTimer>
 
@@ -47,6 +50,11 @@ int screenshot(TfrmMain &main, const QString &path)
 {
     main.show();
     main.startUp();
+    // The grab shows the opened window complete: its count, tree and footers.
+    for (QMdiSubWindow *sub : main.mdiArea()->subWindowList()) {
+        if (auto *w = dynamic_cast<ResourceWindow *>(sub->widget()))
+            w->finishLoading();
+    }
     QApplication::processEvents();
     const bool ok = main.grab().save(path);
     if (!ok)

@@ -17,6 +17,8 @@ public:
     virtual ~ResourceWindow() = default;
     virtual int resourceId() const = 0;
     virtual QString resourceTitle() const = 0;
+    // Waits for what the window reads in the background (unattended runs, before a grab).
+    virtual void finishLoading() {}
 };
 
 // The record commands the shell's menus and record tool bar send to the current window.

@@ -91,6 +91,7 @@ public:
     // The record-window interface the shell talks to.
     int resourceId() const override { return m_session->resource().id; }
     QString resourceTitle() const override { return m_session->resource().title; }
+    void finishLoading() override { m_session->waitLoaded(); }
     bool settle(SettleChoice choice) override;
     RightsRecord rights() const override;
     bool takesRecordCommands() const override { return !m_school; }
