@@ -1,4 +1,6 @@
 #include "GridCellDelegate.h"
+
+#include <QKeyEvent>
 #include "DateCellEditor.h"
 
 #include "grid/GridViewModel.h"
@@ -34,6 +36,23 @@ QWidget *GridCellDelegate::track(QWidget *editor) const
 {
     m_openEditor = editor;
     return editor;
+}
+
+void GridCellDelegate::destroyEditor(QWidget *editor, const QModelIndex &index) const
+{
+    if (m_openEditor == editor)
+        m_openEditor.clear();
+    QStyledItemDelegate::destroyEditor(editor, index);
+}
+
+bool GridCellDelegate::eventFilter(QObject *editor, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            return false;
+    }
+    return QStyledItemDelegate::eventFilter(editor, event);
 }
 
 void GridCellDelegate::discardOpenEditor()

@@ -42,6 +42,11 @@ public:
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+    // The view closed the editor itself (the user left the cell): it is no longer open.
+    void destroyEditor(QWidget *editor, const QModelIndex &index) const override;
+    // Enter is the grid's: it saves the cell and moves on, once (the delegate would
+    // also commit and close the editor later, on an editor the grid has closed).
+    bool eventFilter(QObject *editor, QEvent *event) override;
 
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;

@@ -21,10 +21,18 @@ bool TfrmDBGrid::settleEdit()
     RecordSet &rs = m_session->records();
     if (rs.state() == RecordSet::State::Browse || rs.state() == RecordSet::State::Inactive)
         return true;
+    const QModelIndex at = m_table->currentIndex();
     const SettleResult r = SettlePendingEdit(rs, m_ctx.prompter, SettleMode::Post);
     if (r == SettleResult::Stay)
         return false;
+    // The repaint resets the view: it must stay on the cell the user is on, or the next
+    // editor opens on another record than the one the record set is on.
     m_session->model().rowChangedOutside();
+    if (at.isValid() && at.row() < m_session->model().rowCount()) {
+        m_moving = true;
+        m_table->setCurrentIndex(m_session->model().index(at.row(), at.column()));
+        m_moving = false;
+    }
     updateFooters();
     recordChanged();
     return true;

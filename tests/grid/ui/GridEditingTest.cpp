@@ -330,3 +330,63 @@ TEST_F(GridEditing, AUserWithoutDeleteRightIsRefusedByTheCommandItself)
 }
 
 } // namespace
+
+TEST_F(GridEditing, TheEditorTheCurrentRowAndTheRecordStayTheSame)
+{
+    auto grid = openGrid("学生档案");
+    grid->show();
+    grid->session().waitLoaded();
+    RecordSet &rs = grid->session().records();
+    QTableView *table = grid->table();
+    GridViewModel &m = grid->session().model();
+    const int nameColumn = column(*grid, "姓名");
+    auto nameOf = [&](const QVariant &key) {
+        return Query::scalar(f.db, "SELECT " + q("姓名") + " FROM " + q("学生档案") + " WHERE rowid = :HostK", {{":HostK", key}})
+            .toString();
+    };
+
+    // Unsorted, then after a title click: edit one record, click another (the edit is
+    // saved), press 修改 there and type. Every stored row must be what was typed into it.
+    for (const bool sorted : {false, true}) {
+        SCOPED_TRACE(sorted ? "sorted" : "unsorted");
+        if (sorted) {
+            QHeaderView *header = table->horizontalHeader();
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(nameColumn) + 5, header->height() / 2));
+            grid->session().waitLoaded();
+            ASSERT_EQ(rs.currentRow(), table->currentIndex().row());
+        }
+        QList<QVariant> keys;
+        QStringList names;
+        for (int r = 0; r < rs.rowCount(); ++r) {
+            keys << rs.keyAt(r);
+            names << nameOf(rs.keyAt(r));
+        }
+        const QString first = sorted ? "SortedA" : "Edited2";
+        const QString second = sorted ? "SortedB" : "Edited5";
+        ASSERT_NE(type(*grid, 2, "姓名", first), nullptr);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(m.index(5, nameColumn)).center());
+        EXPECT_EQ(rs.state(), State::Browse);
+        grid->action("actModify")->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(table->currentIndex().row(), 5);
+        EXPECT_EQ(rs.currentRow(), 5);
+        QLineEdit *editor = nullptr;
+        for (QLineEdit *e : table->viewport()->findChildren<QLineEdit *>()) {
+            if (e->isVisible())
+                editor = e;
+        }
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->text(), names[5]) << "the editor is on the highlighted record";
+        editor->selectAll();
+        QTest::keyClicks(editor, second);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents(); // Enter commits and closes the editor through the event loop
+        EXPECT_TRUE(grid->settleEdit());
+
+        names[2] = first;
+        names[5] = second;
+        for (int r = 0; r < keys.size(); ++r)
+            EXPECT_EQ(nameOf(keys[r]), names[r]) << "row " << r;
+    }
+}
