@@ -192,9 +192,7 @@ OpResult ResourceTreeOps::remove(const NodeRef &node)
             const QString kind = picture == Picture::Grid ? QStringLiteral("数据表格") : QStringLiteral("数据窗体");
             question = "是否确定要删除" + kind + ":[" + row.title + "]?";
         }
-        if (m_ctx.prompter.question(Prompter::systemCaption(), question, Prompter::Buttons::YesNo,
-                                    Prompter::Icon::Question)
-            != Prompter::Answer::Yes)
+        if (!m_ctx.prompter.confirmDestructive(question))
             return OpResult{OpStatus::Declined};
         Transaction tx(db);
         if (m_log)

@@ -45,7 +45,7 @@ SettleResult SettlePendingEdit(RecordSet &rs, Prompter &prompter, SettleMode mod
     }
     if (mode == SettleMode::Post
         && prompter.question(Prompter::systemCaption(), QStringLiteral("当前记录未能保存，是否放弃修改？"),
-                             Prompter::Buttons::YesNo, Prompter::Icon::Question)
+                             Prompter::Buttons::YesNoNoFirst, Prompter::Icon::Question)
                == Prompter::Answer::Yes) {
         rs.cancel();
         return SettleResult::Discarded;

@@ -150,7 +150,7 @@ bool RecordCommands::removeAfterAsking(const QString &question, const QString &f
     } catch (const RecordRefused &) {
         return false;
     }
-    if (!m_prompter.confirm(question))
+    if (!m_prompter.confirmDestructive(question))
         return false;
     try {
         removeRows();

@@ -399,7 +399,7 @@ void RecordRules::onBeforeDelete(RecordSet &)
     if (m_quietDeletes > 0)
         return;
     const QString text = QStringLiteral("确定要删除这条数据吗?");
-    if (m_prompter.question(caption(), text, Prompter::Buttons::YesNo, Prompter::Icon::Question)
+    if (m_prompter.question(caption(), text, Prompter::Buttons::YesNoNoFirst, Prompter::Icon::Question)
         != Prompter::Answer::Yes)
         throw RecordRefused(text);
 }

@@ -34,7 +34,7 @@ void ScriptedPrompter::message(const QString &caption, const QString &text, Icon
 
 Prompter::Answer ScriptedPrompter::question(const QString &caption, const QString &text, Buttons buttons, Icon icon)
 {
-    m_shown.append({Shown::Kind::Question, caption, text, icon});
+    m_shown.append({Shown::Kind::Question, caption, text, icon, buttons});
     if (m_answers.isEmpty())
         throw std::logic_error("unscripted question: " + text.toStdString());
     return m_answers.takeFirst();

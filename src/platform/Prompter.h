@@ -11,7 +11,9 @@ namespace vek {
 class Prompter {
 public:
     enum class Icon { None, Information, Warning, Error, Question };
-    enum class Buttons { Ok, YesNo, YesNoCancel, OkCancel };
+    // YesNoNoFirst: Yes destroys data (delete, clear, discard), so No is the default
+    // button and a hasty Enter keeps everything.
+    enum class Buttons { Ok, YesNo, YesNoCancel, OkCancel, YesNoNoFirst };
     enum class Answer { Ok, Yes, No, Cancel };
 
     virtual ~Prompter() = default;
@@ -30,6 +32,11 @@ public:
     void warning(const QString &text) { message(systemCaption(), text, Icon::Warning); }
     void error(const QString &text) { message(systemCaption(), text, Icon::Error); }
     bool confirm(const QString &text) { return question(systemCaption(), text) == Answer::Yes; }
+    // A question whose Yes destroys data: No is the default.
+    bool confirmDestructive(const QString &text)
+    {
+        return question(systemCaption(), text, Buttons::YesNoNoFirst, Icon::Question) == Answer::Yes;
+    }
 };
 
 // Writes messages to the console; for the command-line options. Questions take their
@@ -51,6 +58,7 @@ public:
         QString caption;
         QString text;
         Icon icon;
+        Buttons buttons = Buttons::Ok;
     };
 
     void answerNext(Answer a) { m_answers.append(a); }

@@ -109,6 +109,7 @@ TEST_P(RecordCommandsTest, DeleteAsksAndAFailedDeleteSaysTheEnginesReason)
     prompter.answerNext(Answer::No);
     EXPECT_FALSE(c.remove());
     EXPECT_EQ(count(), 3);
+    EXPECT_EQ(prompter.shown().last().buttons, Prompter::Buttons::YesNoNoFirst) << "the single delete too";
 
     prompter.answerNext(Answer::Yes);
     EXPECT_TRUE(c.remove());
@@ -162,6 +163,7 @@ TEST_P(RecordCommandsTest, MultiRowDeleteAndClearAskFirstAndNeedTheDeleteRight)
     prompter.answerNext(Answer::No);
     EXPECT_FALSE(c.removeRows({0, 2}));
     EXPECT_EQ(prompter.texts().last(), "是否要删除当前选择的2条数据记录?");
+    EXPECT_EQ(prompter.shown().last().buttons, Prompter::Buttons::YesNoNoFirst) << "Enter must not delete";
     prompter.answerNext(Answer::Yes);
     EXPECT_TRUE(c.removeRows({0, 2}));
     EXPECT_EQ(names(), QStringList{"李四"});
@@ -169,6 +171,7 @@ TEST_P(RecordCommandsTest, MultiRowDeleteAndClearAskFirstAndNeedTheDeleteRight)
     prompter.answerNext(Answer::Yes);
     EXPECT_TRUE(c.clear());
     EXPECT_EQ(prompter.texts().last(), "是否要删除当前集合中的数据?");
+    EXPECT_EQ(prompter.shown().last().buttons, Prompter::Buttons::YesNoNoFirst);
     EXPECT_EQ(count(), 0);
 }
 

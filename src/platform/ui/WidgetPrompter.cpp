@@ -53,6 +53,7 @@ Prompter::Answer WidgetPrompter::question(const QString &caption, const QString 
         std = QMessageBox::Ok | QMessageBox::Cancel;
         break;
     case Buttons::YesNo:
+    case Buttons::YesNoNoFirst:
         std = QMessageBox::Yes | QMessageBox::No;
         break;
     case Buttons::YesNoCancel:
@@ -60,6 +61,8 @@ Prompter::Answer WidgetPrompter::question(const QString &caption, const QString 
         break;
     }
     QMessageBox box(boxIcon(icon), caption, text, std, parentWidget());
+    if (buttons == Buttons::YesNoNoFirst)
+        box.setDefaultButton(QMessageBox::No);
     const std::pair<QMessageBox::StandardButton, const char *> texts[] = {
         {QMessageBox::Ok, "确定"}, {QMessageBox::Yes, "是(&Y)"}, {QMessageBox::No, "否(&N)"}, {QMessageBox::Cancel, "取消"}};
     for (const auto &[b, t] : texts) {
