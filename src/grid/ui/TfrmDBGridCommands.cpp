@@ -46,10 +46,16 @@ void TfrmDBGrid::currentRowChanged(const QModelIndex &current, const QModelIndex
         if (current.row() == editRow)
             return;
         if (!settleEdit()) {
-            // The user stays on the record being edited.
-            m_moving = true;
-            m_table->setCurrentIndex(m_session->model().index(editRow, previous.isValid() ? previous.column() : 0));
-            m_moving = false;
+            // The user stays on the record being edited. A click selects its row after
+            // this, so the cursor and the highlight are put back once it is done too.
+            const QModelIndex back = m_session->model().index(editRow, previous.isValid() ? previous.column() : 0);
+            auto stay = [this, back = QPersistentModelIndex(back)] {
+                m_moving = true;
+                m_table->selectionModel()->setCurrentIndex(back, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                m_moving = false;
+            };
+            stay();
+            QMetaObject::invokeMethod(this, stay, Qt::QueuedConnection);
             return;
         }
     }

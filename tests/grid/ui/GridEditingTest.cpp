@@ -390,3 +390,25 @@ TEST_F(GridEditing, TheEditorTheCurrentRowAndTheRecordStayTheSame)
             EXPECT_EQ(nameOf(keys[r]), names[r]) << "row " << r;
     }
 }
+
+TEST_F(GridEditing, StayingWithARefusedEditKeepsTheCursorOnIt)
+{
+    auto grid = openGrid("学生档案");
+    grid->show();
+    grid->session().waitLoaded();
+    RecordSet &rs = grid->session().records();
+    QTableView *table = grid->table();
+    GridViewModel &m = grid->session().model();
+    const QString taken = rs.valueAt(0, "编号").toString();
+    ASSERT_NE(type(*grid, 2, "编号", taken), nullptr); // another record's number: refused
+    f.prompter.answerNext(Prompter::Answer::No); // 当前记录未能保存，是否放弃修改？ — no, stay
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(m.index(5, column(*grid, "姓名"))).center());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.prompter.lastText(), "当前记录未能保存，是否放弃修改？");
+    EXPECT_EQ(rs.state(), State::Edit);
+    EXPECT_EQ(rs.currentRow(), 2);
+    EXPECT_EQ(table->currentIndex().row(), 2) << "the cursor stays on the record being edited";
+    EXPECT_EQ(table->selectionModel()->selectedRows().value(0).row(), 2);
+    EXPECT_EQ(rs.value("编号").toString(), taken) << "the input stays";
+    grid->cancelEdit();
+}
