@@ -88,16 +88,32 @@ private:
             return parts.first();
         return "(" + parts.join(QStringLiteral(") ") + op + " (") + ")";
     }
+    // A stored text nested deeper than any real condition is refused, not read until
+    // the stack runs out.
+    static constexpr int kMaxNesting = 64;
+    struct Nested {
+        explicit Nested(Reader &r) : reader(r)
+        {
+            if (++reader.m_depth > kMaxNesting)
+                reader.fail(QStringLiteral("条件嵌套太深"));
+        }
+        ~Nested() { --reader.m_depth; }
+        Reader &reader;
+    };
+
     QString notExpr()
     {
-        if (takeWord("not"))
+        if (takeWord("not")) {
+            const Nested nested(*this);
             return "NOT (" + notExpr() + ")";
+        }
         return predicate();
     }
 
     QString predicate()
     {
         if (peek().type == FilterToken::LParen) {
+            const Nested nested(*this);
             ++m_at;
             const QString inner = orExpr();
             expect(FilterToken::RParen, ")");
@@ -358,6 +374,7 @@ private:
     const QDate m_today;
     QList<FilterToken> m_tokens;
     int m_at = 0;
+    int m_depth = 0;
     QVariantMap m_binds;
 };
 

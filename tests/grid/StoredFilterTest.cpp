@@ -149,6 +149,11 @@ TEST_P(StoredFilterOnEngine, UnreadableTextIsRefusedNeverRunUnfiltered)
         "本周生日,生日",
         "[a\"b] = 1",
     };
+    // Nested past any real condition, or never closed: refused, not read until the stack runs out.
+    const QString deep = QString(9000, '(') + "部门='销售'" + QString(9000, ')');
+    const QString notNot = QStringLiteral("not ").repeated(9000) + "部门='销售'";
+    for (const QString &text : {deep, notNot, QString(9000, '('), QStringLiteral("((((部门='销售'")})
+        EXPECT_THROW(ReadStoredFilter(db().dialect(), text), DbError) << text.left(20).toStdString();
     for (const char *text : bad) {
         try {
             ReadStoredFilter(db().dialect(), QString::fromUtf8(text));
@@ -159,6 +164,8 @@ TEST_P(StoredFilterOnEngine, UnreadableTextIsRefusedNeverRunUnfiltered)
         }
     }
     EXPECT_EQ(ids("[部门]='销售'"), (QList<int>{1, 2})) << "the table is untouched";
+    // A field the table lacks fails on both engines; SQLite would read "名字" as a text.
+    EXPECT_THROW(ids("[名字] = '销售'"), DbError);
 }
 
 VEK_BOTH_ENGINES(StoredFilterOnEngine);
