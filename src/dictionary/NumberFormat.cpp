@@ -271,6 +271,10 @@ QString NumberFormat::editText(const QVariant &value)
     return editText(d);
 }
 
+namespace {
+constexpr int kMaxDecimals = 30;
+} // namespace
+
 QString NumberFormat::patternForSample(const QString &displayFormat, const QString &digit)
 {
     const QString sample = displayFormat.trimmed();
@@ -278,7 +282,8 @@ QString NumberFormat::patternForSample(const QString &displayFormat, const QStri
         return QString();
     bool ok = false;
     const int n = digit.trimmed().toInt(&ok);
-    const QString d = ok && n > 0 ? "." + QString(n, '#') : QString();
+    // A stored count past what a number can show is taken as the most it can.
+    const QString d = ok && n > 0 ? "." + QString(qMin(n, kMaxDecimals), '#') : QString();
     struct Row {
         const char *sample;
         const char *pattern;

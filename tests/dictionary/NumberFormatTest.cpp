@@ -99,6 +99,8 @@ TEST(DisplayFormatSamples, MapToPatterns)
         {"123,456,789$", "0", "###,###,###$"},        {"123,456,789$", "x", "###,###,###$"},
         {" $123,456,789 ", "3", "$###,###,###.###"},  {"0.000", "2", "0.000"},
         {"", "2", ""},                                {"  ", "", ""},
+        // A stored count no number can show is capped, not built into a 4 GB text.
+        {"123,456,789$", "2147483647", "###,###,###.##############################$"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(NumberFormat::patternForSample(QString::fromUtf8(c.sample), QString::fromUtf8(c.digit)),
