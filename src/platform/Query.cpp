@@ -43,6 +43,9 @@ Query &Query::prepare(const QString &sql)
 
 Query &Query::bind(const QString &name, const QVariant &value)
 {
+    // The server keeps no NUL in text; say so instead of its driver's raw error.
+    if (m_db.engine() == Engine::Postgres && value.typeId() == QMetaType::QString && value.toString().contains(QChar(0)))
+        throw DbError(QStringLiteral("文本中不能含有空字符。"), m_sql);
     m_q.bindValue(name, m_db.dialect().toDb(value));
     return *this;
 }

@@ -13,6 +13,7 @@
 #include <QSqlRecord>
 #include <QUrl>
 #include <exception>
+#include <sqlite3.h>
 
 namespace vek {
 
@@ -174,8 +175,14 @@ void TDModule::openPrepared(const QString &what)
             Query::run(*this, QStringLiteral("SELECT count(*) FROM sqlite_master"));
             Query::run(*this, QStringLiteral("PRAGMA foreign_keys = ON"));
             const QVariant handle = database().driver()->handle();
-            if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-                RegisterPinyinCollation(*static_cast<sqlite3 *const *>(handle.constData()));
+            if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+                sqlite3 *raw = *static_cast<sqlite3 *const *>(handle.constData());
+                // An unknown "name" is an error, not a text constant: a filter naming a
+                // field the table lacks must fail, never match every row.
+                sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+                sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+                RegisterPinyinCollation(raw);
+            }
         } else {
             // ICU's Chinese order where the server has it; without it, the server's own.
             Query q(*this, QStringLiteral("SELECT collname FROM pg_collation WHERE collname IN ('zh-x-icu', 'zh_CN.utf8') "

@@ -219,4 +219,22 @@ TEST_P(TDModuleOnEngine, OneStatementATime)
     EXPECT_EQ(Query::scalar(db(), "SELECT v FROM t;").toString(), "a;b") << "a final ';' is dropped";
     EXPECT_TRUE(db().tableExists("t"));
 }
+
+TEST_P(TDModuleOnEngine, UnknownQuotedNamesAndNulsAreRefused)
+{
+    Query::run(db(), "CREATE TABLE t (v varchar(20))");
+    Query::run(db(), "INSERT INTO t VALUES ('a')");
+    // Not a text constant on either engine: a name the table lacks is an error.
+    EXPECT_THROW(Query::scalar(db(), "SELECT count(*) FROM t WHERE \"nosuch\" = 'x'"), DbError);
+    const QString withNul = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+    if (GetParam() == Engine::Postgres) {
+        try {
+            Query::run(db(), "INSERT INTO t VALUES (:HostV)", {{":HostV", withNul}});
+            ADD_FAILURE() << "a NUL reached the server";
+        } catch (const DbError &e) {
+            EXPECT_EQ(e.message(), "文本中不能含有空字符。");
+        }
+        EXPECT_EQ(Query::scalar(db(), "SELECT count(*) FROM t").toInt(), 1);
+    }
+}
 VEK_BOTH_ENGINES(TDModuleOnEngine);
