@@ -83,7 +83,9 @@ public:
     void restorePane();
     int paneWidth() const;
     // Saves a pending edit through the rules, or asks; false when the user stays.
-    bool settleEdit();
+    // askFirst: ask save, discard or stay before anything is saved (closing a window
+    // with a new record the user has not finished).
+    bool settleEdit(bool askFirst = false);
     // Runs when the window becomes the active one again: the rules are set up afresh
     // (a pending edit stays as it is).
     void activated();

@@ -181,7 +181,9 @@ void TfrmDBGrid::activated()
 
 void TfrmDBGrid::closeEvent(QCloseEvent *event)
 {
-    if (!settleEdit()) {
+    // A new record is not saved behind the user's back: closing asks to save, discard or
+    // stay. An edit of a saved record is saved through the rules, as on leaving it.
+    if (!settleEdit(m_session->records().state() == RecordSet::State::Insert)) {
         event->ignore();
         return;
     }

@@ -14,7 +14,7 @@
 
 namespace vek {
 
-bool TfrmDBGrid::settleEdit()
+bool TfrmDBGrid::settleEdit(bool askFirst)
 {
     // Text still in a cell editor belongs to the record first.
     m_delegate->commitOpenEditor();
@@ -22,7 +22,7 @@ bool TfrmDBGrid::settleEdit()
     if (rs.state() == RecordSet::State::Browse || rs.state() == RecordSet::State::Inactive)
         return true;
     const QModelIndex at = m_table->currentIndex();
-    const SettleResult r = SettlePendingEdit(rs, m_ctx.prompter, SettleMode::Post);
+    const SettleResult r = SettlePendingEdit(rs, m_ctx.prompter, askFirst ? SettleMode::Ask : SettleMode::Post);
     if (r == SettleResult::Stay)
         return false;
     // The repaint resets the view: it must stay on the cell the user is on, or the next

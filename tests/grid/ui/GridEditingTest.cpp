@@ -412,3 +412,35 @@ TEST_F(GridEditing, StayingWithARefusedEditKeepsTheCursorOnIt)
     EXPECT_EQ(rs.value("编号").toString(), taken) << "the input stays";
     grid->cancelEdit();
 }
+
+TEST_F(GridEditing, ClosingWithAnUnfinishedNewRecordAsksFirst)
+{
+    const int before = count();
+    const QString question = QStringLiteral("当前记录尚未保存，是否保存修改？\n是：保存修改    否：放弃修改    取消：返回继续编辑");
+    // A window with a new record typed in but not saved.
+    auto withNewRecord = [&](const QString &number, const QString &name) {
+        auto grid = openGrid("学生档案");
+        GridViewModel &m = grid->session().model();
+        RecordSet &rs = grid->session().records();
+        grid->addRecord();
+        EXPECT_EQ(rs.state(), State::Insert);
+        EXPECT_TRUE(m.setData(m.index(rs.rowCount(), column(*grid, "编号")), number));
+        EXPECT_TRUE(m.setData(m.index(rs.rowCount(), column(*grid, "姓名")), name));
+        return grid;
+    };
+
+    auto grid = withNewRecord("2099101", "未完成");
+    f.prompter.clear();
+    f.prompter.answerNext(Prompter::Answer::Cancel);
+    EXPECT_FALSE(grid->close()) << "the user stays";
+    EXPECT_EQ(f.prompter.lastText(), question);
+    EXPECT_EQ(grid->session().records().state(), State::Insert);
+    f.prompter.answerNext(Prompter::Answer::No);
+    EXPECT_TRUE(grid->close());
+    EXPECT_EQ(count(), before) << "discarded, not saved behind the user's back";
+
+    grid = withNewRecord("2099102", "要保存");
+    f.prompter.answerNext(Prompter::Answer::Yes);
+    EXPECT_TRUE(grid->close());
+    EXPECT_EQ(stored("2099102", "姓名").toString(), "要保存");
+}
