@@ -23,69 +23,51 @@ RecordCommands::RecordCommands(TDModule &db, Prompter &prompter, RecordSet &rs, 
 {
 }
 
-void RecordCommands::reportFailure(const QString &message, const std::exception &e)
+void RecordCommands::reportFailure(const QString &message, const VekError &e)
 {
-    if (const auto *v = dynamic_cast<const VekError *>(&e))
-        m_prompter.error(WithReason(message, *v));
-    else
-        m_prompter.error(message);
+    m_prompter.error(message.isEmpty() ? e.message() : WithReason(message, e));
+}
+
+bool RecordCommands::attempt(const QString &failure, const std::function<void()> &write)
+{
+    try {
+        write();
+        return true;
+    } catch (const RecordRefused &) {
+        return false; // the rule told the user already
+    } catch (const DbError &e) {
+        reportFailure(failure, e);
+        return false;
+    }
 }
 
 bool RecordCommands::add(bool copy)
 {
     QVariantMap values;
     const bool copying = (copy || m_carry) && m_rs.currentRow() >= 0;
-    try {
+    const bool started = attempt(copying ? kCopyFailed : QString(), [&] {
         if (copying)
             values = RememberForCopy(m_rs, m_rules.autoAddFields());
         if (m_view.beginAppend)
             m_view.beginAppend();
         else
             m_rs.insert();
-    } catch (const RecordRefused &) {
-        return false;
-    } catch (const DbError &e) {
-        if (copying)
-            reportFailure(kCopyFailed, e);
-        else
-            m_prompter.error(e.message());
-        return false;
-    }
-    if (!values.isEmpty())
+    });
+    if (started && !values.isEmpty())
         ApplyCopy(m_rs, values);
-    return true;
+    return started;
 }
 
 bool RecordCommands::edit()
 {
     if (m_rs.currentRow() < 0)
         return false;
-    if (m_rs.state() == RecordSet::State::Edit)
-        return true;
-    try {
-        m_rs.edit();
-    } catch (const RecordRefused &) {
-        return false;
-    } catch (const DbError &e) {
-        m_prompter.error(e.message());
-        return false;
-    }
-    return true;
+    return m_rs.state() == RecordSet::State::Edit || attempt({}, [&] { m_rs.edit(); });
 }
 
 bool RecordCommands::remove()
 {
-    if (m_rs.currentRow() < 0)
-        return false;
-    try {
-        m_rs.remove();
-    } catch (const RecordRefused &) {
-        return false;
-    } catch (const DbError &e) {
-        reportFailure(kDeleteFailed, e);
-        return false;
-    }
-    return true;
+    return m_rs.currentRow() >= 0 && attempt(kDeleteFailed, [&] { m_rs.remove(); });
 }
 
 bool RecordCommands::copyRows(const QList<int> &rows)
@@ -150,17 +132,7 @@ bool RecordCommands::removeAfterAsking(const QString &question, const QString &f
     } catch (const RecordRefused &) {
         return false;
     }
-    if (!m_prompter.confirmDestructive(question))
-        return false;
-    try {
-        removeRows();
-    } catch (const RecordRefused &) {
-        return false;
-    } catch (const DbError &e) {
-        reportFailure(failure, e);
-        return false;
-    }
-    return true;
+    return m_prompter.confirmDestructive(question) && attempt(failure, removeRows);
 }
 
 bool RecordCommands::cancel()

@@ -9,6 +9,7 @@ class Prompter;
 class RecordRules;
 class RecordSet;
 class TDModule;
+class VekError;
 
 // The record commands grid windows and data forms share: new records (plain, a copy of
 // the current one, or carried), edit, delete, multi-row copy and delete, clear records,
@@ -48,7 +49,10 @@ public:
 private:
     bool removeAfterAsking(const QString &question, const QString &failure, const std::function<void()> &removeRows);
     void reload();
-    void reportFailure(const QString &message, const std::exception &e);
+    // Runs write: a rule's refusal has been told already; a database failure is told here,
+    // as failure with the engine's reason (the engine's text alone when failure is empty).
+    bool attempt(const QString &failure, const std::function<void()> &write);
+    void reportFailure(const QString &message, const VekError &e);
 
     TDModule &m_db;
     Prompter &m_prompter;

@@ -43,6 +43,15 @@ protected:
         ASSERT_TRUE(query.exec(sql)) << sql.toStdString();
     }
 
+    // The students' grid shown on screen with every key in, as a user clicks it.
+    std::unique_ptr<TfrmDBGrid> shownStudents()
+    {
+        auto grid = openGrid("学生档案");
+        grid->show();
+        grid->session().waitLoaded();
+        return grid;
+    }
+
     // Types text into the cell as a user does: opens its editor, replaces the text (key
     // events carry ASCII text only).
     QLineEdit *type(TfrmDBGrid &grid, int row, const QString &field, const QString &text)
@@ -333,9 +342,7 @@ TEST_F(GridEditing, AUserWithoutDeleteRightIsRefusedByTheCommandItself)
 
 TEST_F(GridEditing, TheEditorTheCurrentRowAndTheRecordStayTheSame)
 {
-    auto grid = openGrid("学生档案");
-    grid->show();
-    grid->session().waitLoaded();
+    auto grid = shownStudents();
     RecordSet &rs = grid->session().records();
     QTableView *table = grid->table();
     GridViewModel &m = grid->session().model();
@@ -393,9 +400,7 @@ TEST_F(GridEditing, TheEditorTheCurrentRowAndTheRecordStayTheSame)
 
 TEST_F(GridEditing, StayingWithARefusedEditKeepsTheCursorOnIt)
 {
-    auto grid = openGrid("学生档案");
-    grid->show();
-    grid->session().waitLoaded();
+    auto grid = shownStudents();
     RecordSet &rs = grid->session().records();
     QTableView *table = grid->table();
     GridViewModel &m = grid->session().model();
