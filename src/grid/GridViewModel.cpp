@@ -5,6 +5,7 @@
 #include "RecordValues.h"
 #include "platform/DbError.h"
 #include "platform/TDModule.h"
+#include "platform/TextVariant.h"
 
 namespace vek {
 
@@ -118,7 +119,10 @@ QString GridViewModel::cellText(int row, int column) const
         return EvaluateCalc(def, text, row + 1, m_today);
     }
     const ColumnInfo &c = rs.columns().at(column);
-    const QVariant v = bufferRow ? rs.value(c.name) : rs.valueAt(row, column);
+    QVariant buffered;
+    if (bufferRow)
+        buffered = rs.value(c.name);
+    const QVariant &v = bufferRow ? buffered : rs.cellAt(row, column);
     if (v.isNull())
         return {};
     if (c.kind == ColumnInfo::Kind::Blob)
@@ -144,7 +148,7 @@ QVariant GridViewModel::data(const QModelIndex &index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-        return displayText(index.row(), index.column());
+        return TextVariant(displayText(index.row(), index.column()));
     case Qt::EditRole:
         if (isCalcColumn(index.column()))
             return displayText(index.row(), index.column());

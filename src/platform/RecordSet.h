@@ -111,6 +111,8 @@ public:
     QVariant value(const QString &field) const;
     QVariant valueAt(int row, const QString &field);
     QVariant valueAt(int row, int column);
+    // The same without a copy, for painting: valid until rows are read again.
+    const QVariant &cellAt(int row, int column);
     void setValue(const QString &field, const QVariant &value);
     bool isModified() const { return m_modified; }
 
@@ -140,13 +142,17 @@ public:
     RecordHook beforeDelete; // outside any transaction of remove(); may throw to refuse
 
 private:
-    const QVariantList &rowValues(int row);
+    // The values of row, one a column, as kept in its page (valid until rows are read
+    // again), and as a list of their own. Throw DbError.
+    const QVariant *rowCells(int row);
+    QVariantList rowValues(int row);
     void loadKeys(int rowsBefore, bool countBefore);
     void reread(bool countStays);
     void readFirstRows(int rowsBefore, bool countBefore);
     void ensureKeys() const;
     QString fullOrder() const;
-    QString selectList() const;
+    // The columns, quoted, as every read of rows names them.
+    const QString &selectList() const { return m_selectList; }
     void requireState(State s, const char *what) const;
 
     TDModule &m_db;
@@ -168,6 +174,7 @@ private:
     quint64 m_dataVersion = 0;
     QVariant m_followKey;
     std::unique_ptr<Query> m_pageQuery; // the page read prepared last
+    QString m_selectList;
     int m_row = -1;
     State m_state = State::Inactive;
     QVariantList m_buffer;
