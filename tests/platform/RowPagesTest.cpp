@@ -1,0 +1,82 @@
+#include "platform/Query.h"
+#include "platform/RowKeys.h"
+#include "platform/RowPages.h"
+#include "platform/TDModule.h"
+#include "support/TestSupport.h"
+
+#include <QSqlQuery>
+
+using namespace vek;
+using vek::test::EngineTest;
+
+namespace {
+
+class RowPagesOnEngine : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        if (IsSkipped())
+            return;
+        const SqlDialect &d = db().dialect();
+        const QString blob = db().engine() == Engine::Sqlite ? "blob" : "bytea";
+        Query::run(db(), "CREATE TABLE t (k integer PRIMARY KEY, n bigint, f " + d.floatType() + ", s varchar(20), b "
+                             + blob + ")");
+        struct Row {
+            int k;
+            QVariant n, f, s, b;
+        } rows[] = {
+            {1, qlonglong(-7), 2.5, QStringLiteral("王芳"), QByteArray("\x00\x01", 2)},
+            {2, QVariant(), QVariant(), QVariant(), QVariant()},
+            {3, qlonglong(1) << 40, -0.125, QString(""), QByteArray("")},
+            {4, qlonglong(0), 1e300, QStringLiteral("Ünïcode 𠀀"), QByteArray(300, 'x')},
+            {6, qlonglong(6), 6.0, QStringLiteral("six"), QVariant()},
+        };
+        for (const Row &r : rows)
+            Query::run(db(), "INSERT INTO t VALUES (:HostK, :HostN, :HostF, :HostS, :HostB)",
+                       {{":HostK", r.k}, {":HostN", r.n}, {":HostF", r.f}, {":HostS", r.s}, {":HostB", r.b}});
+    }
+    RowBlock read(const QList<qint64> &wanted)
+    {
+        RowKeys keys;
+        for (qint64 k : wanted)
+            keys.appendInt(k);
+        return ReadRowsByKey(db(), "t", "n, f, s, b", "k", keys, 0, int(wanted.size()), 4);
+    }
+    // What the driver itself gives for row k.
+    QVariantList driverRow(qint64 k)
+    {
+        Query q(db(), "SELECT n, f, s, b FROM t WHERE k = :HostK", {{":HostK", k}});
+        EXPECT_TRUE(q.next());
+        return {q.value(0), q.value(1), q.value(2), q.value(3)};
+    }
+};
+
+// Pages come with the values the driver would give, type and all, each row in the place
+// of its key: in a range of keys, in any order, and with a key deleted meanwhile.
+TEST_P(RowPagesOnEngine, RowsByKeyMatchTheDriverAndKeepTheirPlaces)
+{
+    const QList<QList<qint64>> orders = {{1, 2, 3, 4}, {4, 1, 6, 3, 2}, {3, 5, 1}};
+    for (const QList<qint64> &wanted : orders) {
+        const RowBlock page = read(wanted);
+        ASSERT_EQ(page.rows(), wanted.size());
+        for (int i = 0; i < wanted.size(); ++i) {
+            const QVariant *got = page.row(i);
+            if (wanted[i] == 5) {
+                for (int c = 0; c < 4; ++c)
+                    EXPECT_TRUE(got[c].isNull()) << "a deleted key shows an empty row";
+                continue;
+            }
+            const QVariantList want = driverRow(wanted[i]);
+            for (int c = 0; c < 4; ++c) {
+                EXPECT_EQ(got[c].metaType(), want[c].metaType()) << "key " << wanted[i] << " column " << c;
+                EXPECT_EQ(got[c].isNull(), want[c].isNull()) << "key " << wanted[i] << " column " << c;
+                EXPECT_EQ(got[c], want[c]) << "key " << wanted[i] << " column " << c;
+            }
+        }
+    }
+}
+
+VEK_BOTH_ENGINES(RowPagesOnEngine);
+
+} // namespace
