@@ -1,3 +1,5 @@
+#include "platform/DbError.h"
+#include "platform/KeyQuery.h"
 #include "platform/Query.h"
 #include "platform/RowKeys.h"
 #include "platform/RowPages.h"
@@ -75,6 +77,38 @@ TEST_P(RowPagesOnEngine, RowsByKeyMatchTheDriverAndKeepTheirPlaces)
             }
         }
     }
+}
+
+// Keys come in the query's order under conditions with every kind of bound value, a name
+// used twice and a placeholder-like text inside quotes; text keys too; a bad query fails
+// with the engine's reason.
+TEST_P(RowPagesOnEngine, KeysFollowTheQueryWithItsBoundValues)
+{
+    auto keysOf = [&](const QString &sql, const QVariantMap &binds) {
+        QList<QVariant> out;
+        const RowKeys keys = ReadRowKeys(db(), KeyQuery{sql, binds, false});
+        for (qsizetype i = 0; i < keys.size(); ++i)
+            out << keys.value(i);
+        return out;
+    };
+    using L = QList<QVariant>;
+    EXPECT_EQ(keysOf("SELECT k FROM t ORDER BY k DESC", {}), (L{6, 4, 3, 2, 1}));
+    EXPECT_EQ(keysOf("SELECT k FROM t WHERE n >= :HostN AND (s = :HostS OR s = ':HostN' OR k = :HostN) ORDER BY k",
+                     {{":HostN", qlonglong(-7)}, {":HostS", QStringLiteral("six")}}),
+              (L{6}));
+    EXPECT_EQ(keysOf("SELECT k FROM t WHERE f > :HostF AND s <> :HostS ORDER BY k",
+                     {{":HostF", 2.25}, {":HostS", QStringLiteral("it's")}}),
+              (L{1, 4, 6}));
+    EXPECT_EQ(keysOf("SELECT k FROM t WHERE n IS NULL OR n = :HostNone ORDER BY k", {{":HostNone", QVariant()}}), (L{2}));
+
+    Query::run(db(), "CREATE TABLE named (code varchar(10) PRIMARY KEY, born date)");
+    Query::run(db(), "INSERT INTO named VALUES ('b2', :HostD)", {{":HostD", QDate(2010, 1, 2)}});
+    Query::run(db(), "INSERT INTO named VALUES ('a1', :HostD)", {{":HostD", QDate(2011, 3, 4)}});
+    EXPECT_EQ(keysOf("SELECT code FROM named WHERE born >= :HostD ORDER BY code", {{":HostD", QDate(2010, 1, 1)}}),
+              (L{"a1", "b2"}));
+    EXPECT_EQ(keysOf("SELECT code FROM named WHERE born > :HostD ORDER BY code", {{":HostD", QDate(2011, 1, 1)}}),
+              (L{"a1"}));
+    EXPECT_THROW(keysOf("SELECT k FROM nosuch", {}), DbError);
 }
 
 VEK_BOTH_ENGINES(RowPagesOnEngine);
