@@ -1,7 +1,7 @@
 #include "GridSession.h"
 
 #include "BirthdayList.h"
-#include "StoredFilter.h"
+#include "platform/StoredFilter.h"
 #include "TableNames.h"
 
 #include "dictionary/FieldDictionary.h"
