@@ -1,0 +1,101 @@
+#include "GridWindowFixture.h"
+
+#include "grid/SchoolMode.h"
+#include "grid/ui/ClassificationPane.h"
+#include "grid/ui/RetrievalPanel.h"
+#include "grid/ui/SchoolPanel.h"
+
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace vek;
+
+namespace {
+
+const QString kClass1 = QStringLiteral("初一(1)班");
+const QString kClass2 = QStringLiteral("初一(2)班");
+const QString kClass5 = QStringLiteral("初三(1)班");
+
+// Grids on either engine that must show what changed: the class tree's counts and order,
+// the lists of the school windows, and what other windows wrote meanwhile.
+class GridFollows : public test::GridWindowOnEngine {
+protected:
+    QStringList nodeLabels(TfrmDBGrid &g)
+    {
+        QStringList out;
+        for (const ClassNode &n : g.classification()->rootNode().children)
+            out << n.label;
+        return out;
+    }
+
+    // The label of the item the tree shows as chosen.
+    QString chosenLabel(TfrmDBGrid &g) { return g.classification()->tree()->currentIndex().data().toString(); }
+
+    int inClass(const QString &cls, const QString &more = {})
+    {
+        return count(q("班级") + " = :HostC" + more, {{":HostC", cls}});
+    }
+
+    // Adds the window to the area; the area's activation reaches it as the shell's does.
+    QMdiSubWindow *addWindow(QMdiArea &mdi, TfrmDBGrid *grid)
+    {
+        QMdiSubWindow *sub = mdi.addSubWindow(grid);
+        QObject::connect(&mdi, &QMdiArea::subWindowActivated, grid, [grid, sub](QMdiSubWindow *active) {
+            if (active == sub)
+                grid->activated();
+        });
+        sub->show();
+        return sub;
+    }
+};
+
+TEST_P(GridFollows, ClassCountsFollowEverySaveAndNodesKeepTheirPlace)
+{
+    auto grid = openGrid("学生档案");
+    ClassificationPane *pane = grid->classification();
+    ASSERT_TRUE(pane->isVisibleTo(grid.get())) << "the resource groups by 班级";
+    const QStringList inListOrder{"初一(1)班(10)", "初一(2)班(10)", "初二(1)班(10)", "初二(2)班(10)", "初三(1)班(0)", "初三(2)班(0)"};
+    EXPECT_EQ(nodeLabels(*grid), inListOrder) << "the class list's order, classes without students in their place";
+    ASSERT_TRUE(pane->selectValue({kClass1}));
+
+    // A new record of the chosen class is counted once saved; the class stays chosen.
+    GridViewModel &m = grid->session().model();
+    RecordSet &rs = grid->session().records();
+    grid->addRecord();
+    m.setData(m.index(rs.rowCount(), column(*grid, "编号")), "2099201");
+    m.setData(m.index(rs.rowCount(), column(*grid, "姓名")), QStringLiteral("插班生"));
+    ASSERT_TRUE(grid->settleEdit());
+    grid->session().waitLoaded();
+    EXPECT_EQ(nodeLabels(*grid).first(), "初一(1)班(11)");
+    EXPECT_EQ(pane->rootNode().label, "全部学生(41)");
+    EXPECT_EQ(chosenLabel(*grid), "初一(1)班(11)");
+    EXPECT_EQ(pane->selectedPath(), QList<QVariant>{kClass1});
+
+    grid->table()->setCurrentIndex(m.index(0, column(*grid, "姓名")));
+    f.prompter.answerNext(Prompter::Answer::Yes);
+    grid->deleteRecord();
+    grid->session().waitLoaded();
+    EXPECT_EQ(nodeLabels(*grid).first(), "初一(1)班(10)");
+    EXPECT_EQ(m.rowCount(), inClass(kClass1));
+
+    // Another user moves a class to 初三: after 刷新显示 each class is where it was.
+    Query::run(f.db, "UPDATE " + q("学生档案") + " SET " + q("班级") + " = :HostTo WHERE " + q("班级") + " = :HostFrom",
+               {{":HostTo", kClass5}, {":HostFrom", kClass2}});
+    grid->refreshDisplay();
+    grid->session().waitLoaded();
+    EXPECT_EQ(nodeLabels(*grid), (QStringList{"初一(1)班(10)", "初一(2)班(0)", "初二(1)班(10)", "初二(2)班(10)",
+                                              "初三(1)班(10)", "初三(2)班(0)"}));
+    EXPECT_EQ(chosenLabel(*grid), "初一(1)班(10)");
+}
+
+} // namespace
+
+VEK_BOTH_ENGINES(GridFollows);
