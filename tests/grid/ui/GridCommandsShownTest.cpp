@@ -22,6 +22,34 @@ namespace {
 
 using GridShows = test::GridWindowTest;
 
+class GridFilters : public test::GridWindowOnEngine {};
+
+TEST_P(GridFilters, FilterKeepsTheRowsTheTypedInitialsShow)
+{
+    auto grid = openGrid("学生档案");
+    grid->show();
+    grid->toggleFindBar();
+    FindBarWidget *bar = grid->findBar();
+    auto *field = bar->findChild<QComboBox *>("findField");
+    auto *value = bar->findChild<QLineEdit *>("findValue");
+    field->setCurrentIndex(field->findData(QStringLiteral("姓名")));
+    GridViewModel &m = grid->session().model();
+    QTest::keyClicks(value, "wl"); // 王玲雪, 王磊
+    const int typed = m.rowCount();
+    ASSERT_EQ(typed, 2);
+    QTest::mouseClick(bar->findChild<QPushButton *>("filterButton"), Qt::LeftButton);
+    EXPECT_TRUE(bar->filterOn());
+    EXPECT_EQ(m.rowCount(), typed) << "等于 takes the initials as the rows shown while typing did";
+    QTest::mouseClick(bar->findChild<QPushButton *>("filterButton"), Qt::LeftButton);
+    EXPECT_FALSE(bar->filterOn());
+    EXPECT_EQ(m.rowCount(), count());
+
+    // A name typed out is still matched as it is.
+    value->setText(QStringLiteral("王磊"));
+    QTest::mouseClick(bar->findChild<QPushButton *>("filterButton"), Qt::LeftButton);
+    EXPECT_EQ(m.rowCount(), 1);
+}
+
 TEST_F(GridShows, FootersAreLabelledAndOnlyWhereTheyHoldValues)
 {
     auto scores = openGrid("成绩流水");
@@ -73,3 +101,4 @@ TEST_F(GridShows, DropDownsAndDatesOpenWideEnoughForTheirText)
 
 } // namespace
 
+VEK_BOTH_ENGINES(GridFilters);

@@ -96,6 +96,35 @@ TEST_P(GridFollows, ClassCountsFollowEverySaveAndNodesKeepTheirPlace)
     EXPECT_EQ(chosenLabel(*grid), "初一(1)班(10)");
 }
 
+TEST_P(GridFollows, QueriesNarrowTheChosenNodeAndTheSchoolRootListsEveryone)
+{
+    auto grid = openGrid("学生档案");
+    ASSERT_TRUE(grid->classification()->selectValue({kClass1}));
+    grid->toggleRetrieval();
+    RetrievalPanel *panel = grid->retrievalPanel();
+    ASSERT_NE(panel, nullptr);
+    panel->box("姓名")->setText(QStringLiteral("鹏"));
+    QTest::mouseClick(panel->findChild<QPushButton *>("queryButton"), Qt::LeftButton);
+    grid->session().waitLoaded();
+    const QString named = " AND " + q("姓名") + " LIKE '%鹏%'";
+    ASSERT_NE(inClass(kClass1, named), count(q("姓名") + " LIKE '%鹏%'")) << "a 鹏 in another class";
+    EXPECT_EQ(grid->session().model().rowCount(), inClass(kClass1, named)) << "within the class still chosen";
+    EXPECT_EQ(grid->classification()->selectedPath(), QList<QVariant>{kClass1});
+    QTest::mouseClick(panel->findChild<QPushButton *>("cancelQueryButton"), Qt::LeftButton);
+    EXPECT_EQ(grid->session().model().rowCount(), inClass(kClass1));
+
+    auto school = openGrid("学生调班");
+    SchoolPanel *students = school->schoolPanel();
+    ASSERT_NE(students, nullptr);
+    EXPECT_EQ(students->studentCount(), 0) << "nobody before a node is chosen";
+    ASSERT_TRUE(school->classification()->selectValue({}));
+    const int reading = count(q("当前状态") + " = '在读'");
+    EXPECT_EQ(school->classification()->rootNode().label, QStringLiteral("全部学生(%1)").arg(reading));
+    EXPECT_EQ(students->studentCount(), reading) << "the root lists the students it counts";
+    ASSERT_TRUE(school->classification()->selectValue({kClass1}));
+    EXPECT_EQ(students->studentCount(), inClass(kClass1));
+}
+
 } // namespace
 
 VEK_BOTH_ENGINES(GridFollows);

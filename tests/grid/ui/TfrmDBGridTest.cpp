@@ -157,11 +157,22 @@ TEST_F(GridWindow, ClassificationNodeFiltersAndNewRecordsTakeItsValue)
     EXPECT_EQ(rs.value("班级").toString(), value);
     rs.cancel();
 
-    // Another filter replaces the node's: new records no longer take its value.
+    // The find bar narrows within the node, which stays chosen: new records still take its value.
     FindBarWidget *bar = grid->findBar();
     bar->findChild<QComboBox *>("findField")->setCurrentIndex(bar->findChild<QComboBox *>("findField")->findData("性别"));
     bar->findChild<QLineEdit *>("findValue")->setText(QStringLiteral("女"));
     bar->filter();
+    const QString girls = q("性别") + " = '女'";
+    EXPECT_EQ(grid->session().model().rowCount(),
+              count(girls + " AND " + q("班级") + " = :HostV", {{":HostV", value}}));
+    grid->addRecord();
+    ASSERT_EQ(rs.state(), RecordSet::State::Insert);
+    EXPECT_EQ(rs.value("班级").toString(), value);
+    rs.cancel();
+
+    // The root lifts the node's filter and its values; the bar's filter stays.
+    ASSERT_TRUE(pane->selectValue({}));
+    EXPECT_EQ(grid->session().model().rowCount(), count(girls));
     grid->addRecord();
     ASSERT_EQ(rs.state(), RecordSet::State::Insert);
     EXPECT_TRUE(rs.value("班级").isNull()) << rs.value("班级").toString().toStdString();
