@@ -125,6 +125,58 @@ TEST_P(GridFollows, QueriesNarrowTheChosenNodeAndTheSchoolRootListsEveryone)
     EXPECT_EQ(students->studentCount(), inClass(kClass1));
 }
 
+TEST_P(GridFollows, ComingBackShowsWhatOtherWindowsWrote)
+{
+    QMdiArea mdi;
+    mdi.resize(1200, 800);
+    mdi.show();
+    TfrmDBGrid *records = openGrid("学生档案").release();
+    TfrmDBGrid *change = openGrid("学生调班").release();
+    QMdiSubWindow *recordsSub = addWindow(mdi, records);
+    QMdiSubWindow *changeSub = addWindow(mdi, change);
+    mdi.setActiveSubWindow(recordsSub);
+    mdi.setActiveSubWindow(changeSub);
+
+    // Two students of 初一(1)班 move to 初三(1)班 in the class-change window.
+    SchoolPanel *students = change->schoolPanel();
+    students->setClassChooser([](const QStringList &) { return std::optional<QString>(kClass5); });
+    ASSERT_TRUE(change->classification()->selectValue({kClass1}));
+    QTreeWidget *list = students->list();
+    ASSERT_GE(list->topLevelItemCount(), 3);
+    list->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    list->topLevelItem(1)->setCheckState(0, Qt::Checked);
+    const QVariantList moved = students->checkedKeys();
+    students->runAction();
+    ASSERT_EQ(f.prompter.lastText(), ClassChangeDoneText(2));
+
+    mdi.setActiveSubWindow(recordsSub);
+    records->session().waitLoaded();
+    EXPECT_EQ(nodeLabels(*records).at(0), "初一(1)班(8)");
+    EXPECT_EQ(nodeLabels(*records).at(4), "初三(1)班(2)");
+    RecordSet &rs = records->session().records();
+    GridViewModel &m = records->session().model();
+    const int row = rs.rowOfKey(moved.first());
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(m.data(m.index(row, column(*records, "班级"))).toString(), kClass5) << "the cell read again";
+
+    // A student graduates in the records window: the class change lists the rest, with
+    // the mark the user left on a student there.
+    list->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    const QVariant marked = list->topLevelItem(0)->data(0, Qt::UserRole);
+    const QVariant leaving = list->topLevelItem(1)->data(0, Qt::UserRole);
+    ASSERT_TRUE(records->setEditMode(true));
+    const int leavingRow = rs.rowOfKey(leaving);
+    ASSERT_TRUE(m.setData(m.index(leavingRow, column(*records, "当前状态")), QStringLiteral("毕业")));
+    ASSERT_TRUE(records->settleEdit());
+    const int before = list->topLevelItemCount();
+    mdi.setActiveSubWindow(changeSub);
+    change->session().waitLoaded();
+    EXPECT_EQ(list->topLevelItemCount(), before - 1);
+    const int reading = count(q("当前状态") + " = '在读'");
+    EXPECT_EQ(change->classification()->rootNode().label, QStringLiteral("全部学生(%1)").arg(reading));
+    EXPECT_EQ(students->checkedKeys(), QVariantList{marked});
+}
+
 } // namespace
 
 VEK_BOTH_ENGINES(GridFollows);
