@@ -122,8 +122,13 @@ void SchoolPanel::showStudents(const Condition &where, const QString &className)
             for (int c = 0; c < shown.size(); ++c)
                 item->setText(c, cellText(rows.valueAt(r, shown[c].name), shown[c]));
             item->setData(0, Qt::UserRole, rows.keyAt(r));
-            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            item->setCheckState(0, m_setup.startChecked ? Qt::Checked : Qt::Unchecked);
+            // Without the right to change them there is nothing to tick students for.
+            if (m_mayUpdate) {
+                item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+                item->setCheckState(0, m_setup.startChecked ? Qt::Checked : Qt::Unchecked);
+            } else {
+                item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+            }
             items << item;
         }
         m_list->addTopLevelItems(items);
@@ -223,8 +228,8 @@ void SchoolPanel::updateCount()
     m_count->setText(QStringLiteral("学生数:") + QString::number(studentCount()));
     // Nothing to do without students; without row keys (a table without a primary key)
     // a batch could not name its rows.
-    m_action->setEnabled(!m_keyExpr.isEmpty() && studentCount() > 0);
-    m_checkAll->setEnabled(studentCount() > 0);
+    m_action->setEnabled(m_mayUpdate && !m_keyExpr.isEmpty() && studentCount() > 0);
+    m_checkAll->setEnabled(m_mayUpdate && studentCount() > 0);
     Q_EMIT countChanged(studentCount());
 }
 

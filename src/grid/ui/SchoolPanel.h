@@ -49,8 +49,8 @@ public:
     QVariantList checkedKeys() const;
     QTreeWidget *list() const { return m_list; }
     void setClassChooser(ClassChooser chooser) { m_chooser = std::move(chooser); }
-    // The batch of the action button, for the checked students; refused without the
-    // update right.
+    // The batch of the action button, for the checked students. Without the update right
+    // the button and the check boxes are disabled, and this refuses as well.
     void runAction();
 
 Q_SIGNALS:

@@ -99,6 +99,33 @@ TEST_F(GridShows, DropDownsAndDatesOpenWideEnoughForTheirText)
     grid->cancelEdit();
 }
 
+TEST_F(GridShows, WhatTheRightsForbidIsDisabledFromTheStart)
+{
+    f.ctx->user.name = "guest";
+    f.ctx->user.level = 2;
+    const int before = count();
+
+    auto school = openGrid("学生毕业");
+    ASSERT_TRUE(school->classification()->selectValue({}));
+    SchoolPanel *students = school->schoolPanel();
+    ASSERT_GT(students->studentCount(), 0);
+    EXPECT_FALSE(students->findChild<QPushButton *>("actionButton")->isEnabled());
+    EXPECT_FALSE(students->findChild<QPushButton *>("checkAllButton")->isEnabled());
+    EXPECT_FALSE(students->list()->topLevelItem(0)->flags() & Qt::ItemIsUserCheckable);
+
+    auto grid = openGrid("学生档案");
+    for (const char *name : {"actAdd", "actModify", "actDelete", "popAdd", "popDelete", "popEdit", "popClear"})
+        EXPECT_FALSE(grid->action(QString::fromLatin1(name))->isEnabled()) << name;
+    for (RecordCommand c : {RecordCommand::Add, RecordCommand::Delete, RecordCommand::Clear})
+        EXPECT_FALSE(static_cast<RecordWindow *>(grid.get())->isEnabled(c)) << "as the shell sees it";
+    // The commands refuse themselves, whatever reaches them.
+    f.prompter.clear();
+    grid->addRecord();
+    EXPECT_EQ(grid->session().records().state(), RecordSet::State::Browse);
+    EXPECT_FALSE(f.prompter.shown().isEmpty());
+    EXPECT_EQ(count(), before);
+}
+
 } // namespace
 
 VEK_BOTH_ENGINES(GridFilters);
