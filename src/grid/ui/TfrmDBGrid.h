@@ -123,6 +123,8 @@ private:
     void setUpSchoolMode();
     void setUpBirthdayMode();
     void applyRights();
+    // "详细" with form editing, "统计" with statistics fields, the find bar as set.
+    void showCommandsOfResource();
     void updateFooters(); // reads the values under the current condition
     void showFooters();   // puts them and the row labels into the footer
     void recordChanged();

@@ -99,6 +99,25 @@ TEST_F(GridShows, DropDownsAndDatesOpenWideEnoughForTheirText)
     grid->cancelEdit();
 }
 
+TEST_F(GridShows, TheFindBarAndTheResourcesCommandsAsTheSettingsAndTheResourceSay)
+{
+    auto grid = openGrid("学生档案");
+    EXPECT_FALSE(grid->findBar()->isVisibleTo(grid.get())) << "Navigator is off unless set";
+    EXPECT_FALSE(grid->action("actFilter")->isChecked());
+    EXPECT_FALSE(grid->action("actDetail")->isVisible()) << "edited in the grid, not in a form";
+    EXPECT_TRUE(grid->action("actStatistics")->isVisible()) << "性别 is a statistics field";
+
+    f.ini->setBool("vek2000", "Navigator", true);
+    setResource("学生档案", "Flag", "0");
+    grid = openGrid("学生档案");
+    EXPECT_TRUE(grid->findBar()->isVisibleTo(grid.get()));
+    EXPECT_TRUE(grid->action("actFilter")->isChecked());
+    EXPECT_TRUE(grid->action("actDetail")->isVisible());
+
+    auto classes = openGrid("班级管理");
+    EXPECT_FALSE(classes->action("actStatistics")->isVisible()) << "no statistics fields";
+}
+
 TEST_F(GridShows, WhatTheRightsForbidIsDisabledFromTheStart)
 {
     f.ctx->user.name = "guest";
