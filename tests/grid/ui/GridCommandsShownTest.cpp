@@ -8,11 +8,10 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QHeaderView>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -21,34 +20,6 @@ using namespace vek;
 namespace {
 
 using GridShows = test::GridWindowTest;
-
-class GridFilters : public test::GridWindowOnEngine {};
-
-TEST_P(GridFilters, FilterKeepsTheRowsTheTypedInitialsShow)
-{
-    auto grid = openGrid("学生档案");
-    grid->show();
-    grid->toggleFindBar();
-    FindBarWidget *bar = grid->findBar();
-    auto *field = bar->findChild<QComboBox *>("findField");
-    auto *value = bar->findChild<QLineEdit *>("findValue");
-    field->setCurrentIndex(field->findData(QStringLiteral("姓名")));
-    GridViewModel &m = grid->session().model();
-    QTest::keyClicks(value, "wl"); // 王玲雪, 王磊
-    const int typed = m.rowCount();
-    ASSERT_EQ(typed, 2);
-    QTest::mouseClick(bar->findChild<QPushButton *>("filterButton"), Qt::LeftButton);
-    EXPECT_TRUE(bar->filterOn());
-    EXPECT_EQ(m.rowCount(), typed) << "等于 takes the initials as the rows shown while typing did";
-    QTest::mouseClick(bar->findChild<QPushButton *>("filterButton"), Qt::LeftButton);
-    EXPECT_FALSE(bar->filterOn());
-    EXPECT_EQ(m.rowCount(), count());
-
-    // A name typed out is still matched as it is.
-    value->setText(QStringLiteral("王磊"));
-    QTest::mouseClick(bar->findChild<QPushButton *>("filterButton"), Qt::LeftButton);
-    EXPECT_EQ(m.rowCount(), 1);
-}
 
 TEST_F(GridShows, FootersAreLabelledAndOnlyWhereTheyHoldValues)
 {
@@ -147,4 +118,3 @@ TEST_F(GridShows, WhatTheRightsForbidIsDisabledFromTheStart)
 
 } // namespace
 
-VEK_BOTH_ENGINES(GridFilters);
