@@ -1,4 +1,4 @@
-#include "grid/StoredFilter.h"
+#include "platform/StoredFilter.h"
 #include "platform/DbError.h"
 #include "platform/Query.h"
 #include "platform/RecordSet.h"
