@@ -43,6 +43,13 @@ qsizetype findAscii(const QByteArray &s, char c, qsizetype from, IniEncoding enc
     return -1;
 }
 
+// Trimmed once decoded as well: a GB18030 byte without its second byte decodes to
+// nothing, and would leave a blank at the end that no lookup, trimmed, could match.
+QString decodeName(const QByteArray &bytes, IniEncoding encoding)
+{
+    return IniDocument::trimBlanks(IniDocument::decode(IniDocument::trimBlanks(bytes), encoding));
+}
+
 } // namespace
 
 // ---- lines --------------------------------------------------------------------------
@@ -98,7 +105,7 @@ void IniDocument::classify(Line &line, IniEncoding encoding)
         const qsizetype close = findAscii(t, ']', i + 1, encoding);
         const qsizetype end = close < 0 ? t.size() : close;
         line.kind = LineKind::Section;
-        line.name = decode(trimBlanks(t.mid(i + 1, end - i - 1)), encoding);
+        line.name = decodeName(t.mid(i + 1, end - i - 1), encoding);
         return;
     }
     const qsizetype eq = findAscii(t, '=', i, encoding);
@@ -108,7 +115,7 @@ void IniDocument::classify(Line &line, IniEncoding encoding)
     if (name.isEmpty())
         return;
     line.kind = LineKind::Key;
-    line.name = decode(name, encoding);
+    line.name = decodeName(name, encoding);
     qsizetype start = eq + 1;
     while (start < t.size() && isBlank(t.at(start)))
         ++start;
