@@ -140,11 +140,13 @@ QByteArray IniDocument::serialize() const
 
 // ---- encoding -----------------------------------------------------------------------
 
+// A U+FEFF that begins a value is text: the file's own BOM is gone before lines are read,
+// and the decoders would otherwise drop it, so that the value did not read back.
 QString IniDocument::decode(const QByteArray &bytes, IniEncoding encoding)
 {
-    if (encoding != IniEncoding::Gb18030)
-        return QString::fromUtf8(bytes);
-    QStringDecoder decoder(kGb18030, QStringConverter::Flag::Stateless);
+    const auto flags = QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
+    QStringDecoder decoder = encoding == IniEncoding::Gb18030 ? QStringDecoder(kGb18030, flags)
+                                                              : QStringDecoder(QStringConverter::Utf8, flags);
     return decoder.decode(bytes);
 }
 
