@@ -64,25 +64,23 @@ IniDocument IniDocument::parse(const QByteArray &data)
     } else {
         doc.encoding = isValidUtf8(body) ? IniEncoding::Utf8 : IniEncoding::Gb18030;
     }
-    const qsizetype firstLf = body.indexOf('\n');
-    doc.eol = firstLf > 0 && body.at(firstLf - 1) == '\r' ? QByteArray("\r\n")
-                                                          : QByteArray("\n");
+    // CR LF, LF and CR alone all end a line; new lines take the file's first ending.
+    bool eolSeen = false;
     qsizetype pos = 0;
     while (pos < body.size()) {
         Line line;
-        const qsizetype lf = body.indexOf('\n', pos);
-        if (lf < 0) {
-            line.text = body.mid(pos);
-            pos = body.size();
-        } else {
-            line.text = body.mid(pos, lf - pos);
-            line.eol = "\n";
-            if (line.text.endsWith('\r')) {
-                line.text.chop(1);
-                line.eol = "\r\n";
-            }
-            pos = lf + 1;
+        qsizetype end = pos;
+        while (end < body.size() && body.at(end) != '\n' && body.at(end) != '\r')
+            ++end;
+        line.text = body.mid(pos, end - pos);
+        if (end < body.size()) {
+            const bool crlf = body.at(end) == '\r' && end + 1 < body.size() && body.at(end + 1) == '\n';
+            line.eol = crlf ? QByteArray("\r\n") : body.mid(end, 1);
+            if (!eolSeen)
+                doc.eol = line.eol;
+            eolSeen = true;
         }
+        pos = end + line.eol.size();
         classify(line, doc.encoding);
         doc.lines.append(line);
     }
