@@ -7,7 +7,8 @@ if(NOT EXISTS "${FUZZER}")
   message(FATAL_ERROR "${FUZZER} is not built: build the target vek_fuzz_tree")
 endif()
 file(MAKE_DIRECTORY "${WORK}/new")
-set(args -max_total_time=${SECONDS} -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+# Inputs up to 4 KB: longer seeds (deep nesting) are replayed whole by NAME.corpus.
+set(args -max_total_time=${SECONDS} -max_len=4096 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
          "-artifact_prefix=${WORK}/")
 if(DICT)
   list(APPEND args "-dict=${DICT}")
