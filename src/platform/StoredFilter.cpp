@@ -335,6 +335,7 @@ private:
             return o;
         }
         if (call && (lw == "month" || lw == "day" || lw == "year")) {
+            const Nested nested(*this); // month(month(... counts as deep as brackets do
             ++m_at;
             const Operand arg = operand();
             expect(FilterToken::RParen, ")");
