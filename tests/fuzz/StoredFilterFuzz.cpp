@@ -3,7 +3,7 @@
 // in it is one of the engine's own pieces, every placeholder is bound and every bind is
 // used. On SQLite the condition must also parse.
 #include "FuzzCheck.h"
-#include "grid/StoredFilter.h"
+#include "platform/StoredFilter.h"
 #include "platform/DbError.h"
 #include "platform/SqlDialect.h"
 #include "platform/SqlLexer.h"
