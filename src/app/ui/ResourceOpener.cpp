@@ -1,5 +1,6 @@
 #include "ResourceOpener.h"
 
+#include "MainBars.h"
 #include "ResourceShell.h"
 #include "TfrmMain.h"
 #include "app/CurrentResource.h"
@@ -54,7 +55,7 @@ void ResourceOpener::registerKinds()
     m_kinds.addKind(ResourceKind::Module, [this](const CurrentResource &r) { openByTitle(r.title); });
 
     // Commands the resource menu and the system group name by title.
-    m_kinds.addTitle(QStringLiteral("MenuItem"), Gate::None, [this] { m_main.toggleMenus(); });
+    m_kinds.addTitle(QStringLiteral("MenuItem"), Gate::None, [this] { m_main.bars().toggleMenus(); });
     m_kinds.addTitle(QStringLiteral("Treeview"), Gate::None, [this] { m_main.toggleResourcePanel(); });
     m_kinds.addTitle(QStringLiteral("退出应用"), Gate::None, [this] { m_main.close(); });
     m_kinds.addTitle(QStringLiteral("重新登录"), Gate::None, [this] { m_shell.relogin(); });

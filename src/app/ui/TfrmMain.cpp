@@ -4,9 +4,11 @@
 #include "app/ShellSession.h"
 #include "ShellRecordCommands.h"
 #include "WindowActions.h"
+#include "MainBars.h"
 #include "MainMenus.h"
 #include "ResourcePanel.h"
 #include "ResourceShell.h"
+#include "ResourceViews.h"
 #include "app/SettingsDefaults.h"
 #include "app/MessageCheck.h"
 #include "app/StartupChoice.h"
@@ -34,7 +36,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QVBoxLayout>
+#include <QHBoxLayout>
 
 namespace vek {
 
@@ -97,16 +99,7 @@ QAction *TfrmMain::action(const QString &name) const
 
 void TfrmMain::buildLayout()
 {
-    // Both menus live in one host, so switching between them never destroys either.
-    m_menuHost = new QWidget(this);
-    m_menuHost->setObjectName("menuHost");
-    auto *menuLayout = new QVBoxLayout(m_menuHost);
-    menuLayout->setContentsMargins(0, 0, 0, 0);
-    menuLayout->setSpacing(0);
-    menuLayout->addWidget(m_menus->systemMenuBar());
-    setMenuWidget(m_menuHost);
-    m_menus->systemMenuBar()->hide();
-
+    m_bars = new MainBars(*this, *m_menus);
     m_panel = new ResourcePanel(this);
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName("mdiArea");
@@ -293,51 +286,17 @@ void TfrmMain::toggleResourcePanel()
     }
 }
 
-void TfrmMain::setResourceMenuBar(QMenuBar *bar)
-{
-    if (m_resourceMenuBar == bar)
-        return;
-    if (m_resourceMenuBar)
-        m_resourceMenuBar->deleteLater();
-    m_resourceMenuBar = bar;
-    if (bar) {
-        bar->setParent(m_menuHost);
-        m_menuHost->layout()->addWidget(bar);
-        // A rebuilt menu is left detached; "菜单管理" attaches it.
-        bar->hide();
-    }
-}
-
-bool TfrmMain::resourceMenuAttached() const
-{
-    return m_resourceMenuBar && !m_resourceMenuBar->isHidden();
-}
-
-void TfrmMain::toggleMenus()
-{
-    QMenuBar *system = m_menus->systemMenuBar();
-    if (resourceMenuAttached()) {
-        m_resourceMenuBar->hide();
-        system->show();
-    } else if (m_shell && m_shell->session().libraryOpen() && m_resourceMenuBar) {
-        m_resourceMenuBar->show();
-        system->hide();
-    } else {
-        system->show();
-    }
-}
-
 void TfrmMain::setStyleIndex(int style)
 {
     const QList<QAction *> styles = m_styleButton->menu()->actions();
     if (style >= 0 && style < styles.size())
         styles[style]->setChecked(true);
     if (style == 3) {
-        m_shell->showTreeStyle();
+        m_shell->views().showTreeStyle();
         return;
     }
     m_style = style;
-    m_shell->applyOutlookStyle(style);
+    m_shell->views().applyOutlookStyle(style);
 }
 
 void TfrmMain::startMessageTimer()
@@ -405,11 +364,11 @@ void TfrmMain::connectActions()
     on("actLock", [this] { m_shell->lock(); });
     on("actChangePassword", [this] { m_shell->changePassword(); });
     on("actSysSet", [this] { m_shell->systemSettings(); });
-    on("actDataTables", [this] { m_shell->toggleDataTables(); });
+    on("actDataTables", [this] { m_shell->views().toggleDataTables(); });
     on("actFormList", [this] { toggleResourcePanel(); });
-    on("actMenuManage", [this] { toggleMenus(); });
+    on("actMenuManage", [this] { m_bars->toggleMenus(); });
     on("actExit", [this] { close(); });
-    connect(m_panel, &ResourcePanel::treeSwitchClicked, this, [this] { m_shell->switchTreeAndOutlook(); });
+    connect(m_panel, &ResourcePanel::treeSwitchClicked, this, [this] { m_shell->views().switchTreeAndOutlook(); });
 }
 
 } // namespace vek

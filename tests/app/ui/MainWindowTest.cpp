@@ -1,6 +1,8 @@
+#include "app/ui/MainBars.h"
 #include "app/ui/MainMenus.h"
 #include "app/ui/ResourcePanel.h"
 #include "app/ui/ResourceShell.h"
+#include "app/ui/ResourceViews.h"
 #include "app/ui/TfrmMain.h"
 #include "catalog/Catalog.h"
 #include "catalog/ResourceTree.h"
@@ -221,7 +223,7 @@ TEST_F(MainWindow, AnOrdinaryUserGetsNoSystemCommandsByAnyRoute)
     main->shell().systemSettings();
     EXPECT_EQ(f.prompter.lastText(), "您没有权利使用本模块或打开发生错误,请与管理员联系！");
     f.prompter.clear();
-    main->shell().toggleDataTables();
+    main->shell().views().toggleDataTables();
     EXPECT_EQ(f.prompter.lastText(), "您没有权利使用本模块或打开发生错误,请与管理员联系！");
 }
 
@@ -249,7 +251,7 @@ TEST_F(MainWindow, PanelMenusAndInsertCommands)
     QMenuBar *system = main->menus().systemMenuBar();
     EXPECT_TRUE(system->isHidden());
     main->action("actMenuManage")->trigger();
-    EXPECT_FALSE(system->isHidden() && !main->resourceMenuAttached()) << "one of the two menus shows";
+    EXPECT_FALSE(system->isHidden() && !main->bars().resourceMenuAttached()) << "one of the two menus shows";
 
     auto *edit = new QLineEdit(main.get());
     edit->show();
