@@ -1,9 +1,9 @@
 #include "MainBars.h"
 
 #include "MainMenus.h"
-#include "ResourceShell.h"
 #include "TfrmMain.h"
-#include "app/ShellSession.h"
+#include "app/SettingsDefaults.h"
+#include "platform/IniFile.h"
 
 #include <QAction>
 #include <QMdiArea>
@@ -14,6 +14,16 @@
 
 namespace vek {
 
+namespace {
+
+// Tool bar edges as the settings file names them.
+const std::pair<const char *, Qt::ToolBarArea> kEdges[] = {{"Top", Qt::TopToolBarArea},
+                                                           {"Bottom", Qt::BottomToolBarArea},
+                                                           {"Left", Qt::LeftToolBarArea},
+                                                           {"Right", Qt::RightToolBarArea}};
+
+} // namespace
+
 MainBars::MainBars(TfrmMain &main, MainMenus &menus) : QObject(&main), m_main(main), m_menus(menus)
 {
     m_menuHost = new QWidget(&main);
@@ -23,23 +33,25 @@ MainBars::MainBars(TfrmMain &main, MainMenus &menus) : QObject(&main), m_main(ma
     menuLayout->setSpacing(0);
     menuLayout->addWidget(m_menus.systemMenuBar());
     main.setMenuWidget(m_menuHost);
-    m_menus.systemMenuBar()->hide();
     connectToolBars();
+    restoreToolBar();
+    applyMenus();
 }
 
 void MainBars::setResourceMenuBar(QMenuBar *bar)
 {
-    if (m_resourceMenuBar == bar)
-        return;
-    if (m_resourceMenuBar)
-        m_resourceMenuBar->deleteLater();
-    m_resourceMenuBar = bar;
-    if (bar) {
-        bar->setParent(m_menuHost);
-        m_menuHost->layout()->addWidget(bar);
-        // A rebuilt menu is left detached; "菜单管理" attaches it.
-        bar->hide();
+    if (m_resourceMenuBar != bar) {
+        if (m_resourceMenuBar)
+            m_resourceMenuBar->deleteLater();
+        m_resourceMenuBar = bar;
+        if (bar) {
+            bar->setParent(m_menuHost);
+            m_menuHost->layout()->addWidget(bar);
+        }
     }
+    // A rebuilt menu is left detached; "菜单管理" attaches it.
+    m_resourceMenuWanted = false;
+    applyMenus();
 }
 
 bool MainBars::resourceMenuAttached() const
@@ -49,15 +61,47 @@ bool MainBars::resourceMenuAttached() const
 
 void MainBars::toggleMenus()
 {
-    QMenuBar *system = m_menus.systemMenuBar();
-    if (resourceMenuAttached()) {
-        m_resourceMenuBar->hide();
-        system->show();
-    } else if (m_main.shell().session().libraryOpen() && m_resourceMenuBar) {
-        m_resourceMenuBar->show();
-        system->hide();
-    } else {
-        system->show();
+    m_resourceMenuWanted = !resourceMenuAttached() && m_main.libraryOpen() && m_resourceMenuBar;
+    applyMenus();
+}
+
+void MainBars::applyMenus()
+{
+    if (!m_main.libraryOpen())
+        m_resourceMenuWanted = false;
+    const bool resource = m_resourceMenuWanted && m_resourceMenuBar;
+    if (m_resourceMenuBar)
+        m_resourceMenuBar->setVisible(resource);
+    m_menus.systemMenuBar()->setVisible(!resource);
+}
+
+void MainBars::restoreToolBar()
+{
+    const QString edge = SettingText(m_main.context().ini, "ToolBar", "Dock");
+    for (const auto &[name, area] : kEdges) {
+        if (edge.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            dockToolBars(area);
+    }
+    m_menus.toolBar()->setVisible(SettingBool(m_main.context().ini, "ToolBar", "Visible"));
+}
+
+void MainBars::saveToolBar()
+{
+    IniFile &ini = m_main.context().ini;
+    ini.setBool("ToolBar", "Visible", !m_menus.toolBar()->isHidden());
+    const Qt::ToolBarArea area = m_main.toolBarArea(m_menus.toolBar());
+    for (const auto &[name, edge] : kEdges) {
+        if (edge == area)
+            ini.setValue("ToolBar", "Dock", QString::fromLatin1(name));
+    }
+}
+
+void MainBars::dockToolBars(Qt::ToolBarArea area)
+{
+    for (QToolBar *bar : {m_menus.toolBar(), m_menus.gridToolBar()}) {
+        const bool hidden = bar->isHidden();
+        m_main.addToolBar(area, bar);
+        bar->setHidden(hidden);
     }
 }
 
@@ -72,22 +116,21 @@ void MainBars::connectToolBars()
                                                               {"actDockRight", Qt::RightToolBarArea}};
     for (const auto &[name, area] : docks) {
         on(name, [this, area = area] {
-            for (QToolBar *bar : {m_menus.toolBar(), m_menus.gridToolBar()}) {
-                const bool visible = bar->isVisible();
-                m_main.addToolBar(area, bar);
-                bar->setVisible(visible);
-            }
+            dockToolBars(area);
+            saveToolBar();
         });
     }
     on("actShowToolBar", [this] {
         m_menus.toolBar()->show();
         if (!m_main.mdiArea()->subWindowList().isEmpty())
             m_menus.gridToolBar()->show();
+        saveToolBar();
         m_main.updateActions();
     });
     on("actHideToolBar", [this] {
         m_menus.toolBar()->hide();
         m_menus.gridToolBar()->hide();
+        saveToolBar();
         m_main.updateActions();
     });
     for (QToolBar *bar : {m_menus.toolBar(), m_menus.gridToolBar()}) {

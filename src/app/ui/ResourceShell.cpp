@@ -187,8 +187,6 @@ void ResourceShell::resetToNoLibrary()
     const QString title = SettingText(m_ctx.ini, "vek2000", "AppTitle");
     m_main.setWindowTitle(title.isEmpty() ? DefaultAppTitle() : title);
     m_main.menus().gridToolBar()->hide();
-    m_main.menus().toolBar()->hide();
-    m_main.menus().systemMenuBar()->hide();
     m_main.action("actEdit")->setChecked(false);
     m_main.updateActions();
 }
@@ -199,7 +197,6 @@ void ResourceShell::enterBrowseMode()
     m_views->fillDataTables();
     m_main.resourcePanel()->showView(ResourcePanel::View::DataTables);
     m_main.resourcePanel()->expand();
-    m_main.menus().systemMenuBar()->show();
     m_main.updateActions();
 }
 
@@ -297,7 +294,6 @@ bool ResourceShell::relogin()
     m_ctx.shownResourceTitles.clear();
     m_main.stopMessageTimer();
     m_main.menus().gridToolBar()->hide();
-    m_main.menus().systemMenuBar()->hide();
     const bool wasOpen = m_session->libraryOpen();
     if (!wasOpen || !runLogin()) {
         resetToNoLibrary();

@@ -53,10 +53,6 @@ ResourceViews::ResourceViews(TfrmMain &main, AppContext &ctx, ResourceShell &she
         if (ShowResourceProperties(m_ctx, p.id, &m_main))
             rebuildTree();
     });
-    connect(m_tree, &ResourceTreeView::rebuilt, this, [this](bool menuHasResources) {
-        if (menuHasResources)
-            m_main.menus().systemMenuBar()->hide();
-    });
     const std::pair<const char *, void (ResourceTreeView::*)()> treeCommands[] = {
         {"actNewMainDir", &ResourceTreeView::newMainDirectory}, {"actNewSubDir", &ResourceTreeView::newSubDirectory},
         {"actRenameNode", &ResourceTreeView::startRename},      {"actDeleteNode", &ResourceTreeView::deleteSelected},

@@ -54,6 +54,7 @@ TfrmMain::TfrmMain(AppContext &ctx, const Options &options, QWidget *parent)
     buildLayout();
     buildStatusBar();
     m_shell = new ResourceShell(*this, m_ctx);
+    connect(&m_shell->session(), &ShellSession::stateChanged, m_bars, &MainBars::applyMenus);
     buildTray();
     connectActions();
     new WindowActions(*this);
@@ -95,6 +96,11 @@ TfrmMain::~TfrmMain()
 QAction *TfrmMain::action(const QString &name) const
 {
     return m_menus->action(name);
+}
+
+bool TfrmMain::libraryOpen() const
+{
+    return m_shell && m_shell->session().libraryOpen();
 }
 
 void TfrmMain::buildLayout()
@@ -258,7 +264,7 @@ void TfrmMain::tick()
 void TfrmMain::updateActions()
 {
     ShellConditions c;
-    c.libraryOpen = m_shell && m_shell->session().libraryOpen();
+    c.libraryOpen = libraryOpen();
     c.browseMode = m_shell && m_shell->session().browsing();
     c.userLevel = m_ctx.user.loggedIn() || c.libraryOpen ? m_ctx.user.level : 1;
     RecordWindow *window = m_recordCommands ? m_recordCommands->currentWindow() : nullptr;
@@ -273,7 +279,9 @@ void TfrmMain::updateActions()
     const bool system = c.libraryOpen && c.userLevel == 0 && !c.browseMode;
     m_panel->treeSwitch()->setVisible(system);
     action("actMasterDetail")->setVisible(system);
-    action("actShowToolBar")->setVisible(!m_menus->toolBar()->isVisible());
+    // One of the two shows: the one that changes the tool bar's state.
+    action("actShowToolBar")->setVisible(m_menus->toolBar()->isHidden());
+    action("actHideToolBar")->setVisible(!m_menus->toolBar()->isHidden());
 }
 
 void TfrmMain::toggleResourcePanel()
@@ -345,6 +353,7 @@ void TfrmMain::closeEvent(QCloseEvent *event)
     // The tree style is remembered; the plain tree view is not a style.
     if (!m_styleButton->menu()->actions().value(3)->isChecked())
         m_ctx.ini.setInt("Outlook", "style", m_style);
+    m_bars->saveToolBar();
     if (m_tray)
         m_tray->hide();
     m_clock->stop();

@@ -46,6 +46,8 @@ public:
     QMdiArea *mdiArea() const { return m_mdi; }
     ResourceShell &shell() { return *m_shell; }
     ShellRecordCommands &recordCommands() { return *m_recordCommands; }
+    // A library (or a database browsed as plain tables) is open.
+    bool libraryOpen() const;
 
     // Status panels 0..6.
     QString statusText(int panel) const;
