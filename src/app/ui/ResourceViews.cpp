@@ -6,6 +6,7 @@
 #include "ResourceShell.h"
 #include "TfrmMain.h"
 #include "app/CurrentResource.h"
+#include "app/SettingsDefaults.h"
 #include "catalog/Catalog.h"
 #include "catalog/ResourceTree.h"
 #include "catalog/ui/ResourceTreeView.h"
@@ -53,6 +54,12 @@ ResourceViews::ResourceViews(TfrmMain &main, AppContext &ctx, ResourceShell &she
         if (ShowResourceProperties(m_ctx, p.id, &m_main))
             rebuildTree();
     });
+    connect(m_tree, &ResourceTreeView::rebuilt, this, &ResourceViews::treeRebuilt);
+    connect(m_tree, &ResourceTreeView::styleChanged, this,
+            [this] { m_main.resourcePanel()->showView(ResourcePanel::View::Tree); });
+    // The stored style is ticked from the start: closing writes the ticked one back.
+    const int style = qBound(0, SettingInt(m_ctx.ini, "Outlook", "style"), 2);
+    m_tree->chooseStyle(style, OutlookPresetOfStyle(style));
     const std::pair<const char *, void (ResourceTreeView::*)()> treeCommands[] = {
         {"actNewMainDir", &ResourceTreeView::newMainDirectory}, {"actNewSubDir", &ResourceTreeView::newSubDirectory},
         {"actRenameNode", &ResourceTreeView::startRename},      {"actDeleteNode", &ResourceTreeView::deleteSelected},
@@ -72,7 +79,10 @@ ResourceViews::ResourceViews(TfrmMain &main, AppContext &ctx, ResourceShell &she
 void ResourceViews::rebuildTree()
 {
     m_tree->rebuild();
-    m_ctx.shownResourceTitles = m_tree->model().shownTitles;
+}
+
+void ResourceViews::treeRebuilt()
+{
     // The resource menu as a menu bar of its own, left detached until "菜单管理".
     auto *bar = new QMenuBar;
     bar->setObjectName("resourceMenuBar");
@@ -119,19 +129,16 @@ void ResourceViews::switchTreeAndOutlook()
     m_tree->toggleTreeView();
 }
 
-void ResourceViews::showTreeStyle()
+void ResourceViews::openSelected()
 {
-    m_main.resourcePanel()->showView(ResourcePanel::View::Tree);
-    for (QAction *a : m_tree->styleMenu()->actions()) {
-        if (a->objectName() == QLatin1String("styleTree"))
-            a->trigger();
+    ResourcePanel *panel = m_main.resourcePanel();
+    if (panel->currentView() == ResourcePanel::View::DataTables) {
+        const QTreeWidgetItem *item = panel->dataTableList()->currentItem();
+        if (item && item->parent())
+            m_shell.openDataTable(item->text(0));
+        return;
     }
-}
-
-void ResourceViews::applyOutlookStyle(int style)
-{
-    m_main.resourcePanel()->showView(ResourcePanel::View::Tree);
-    m_tree->chooseStyle(style, style == 1 ? 9 : style == 2 ? 10 : 2);
+    m_tree->openSelected();
 }
 
 } // namespace vek

@@ -25,10 +25,14 @@ public:
     void toggleDataTables();
     void fillDataTables();
     void switchTreeAndOutlook();
-    void applyOutlookStyle(int style);
-    void showTreeStyle();
+    // "打开" of the resource menu: the selected table while the data-table list is in
+    // front, else the selected tree node.
+    void openSelected();
 
 private:
+    // After every build, whoever asked for it: the menu bar comes from the new menu.
+    void treeRebuilt();
+
     TfrmMain &m_main;
     AppContext &m_ctx;
     ResourceShell &m_shell;

@@ -13,6 +13,8 @@
 #include "app/MessageCheck.h"
 #include "app/StartupChoice.h"
 #include "catalog/Catalog.h"
+#include "catalog/ResourceTree.h"
+#include "catalog/ui/ResourceTreeView.h"
 #include "grid/ui/RecordWindow.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
@@ -21,7 +23,6 @@
 #include "platform/ui/Icons.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
@@ -42,7 +43,6 @@ namespace vek {
 
 namespace {
 const int kPanelWidths[] = {20, 390, 120, 160, 160, 65, 50};
-const char *const kStyleNames[] = {"Outlook风格", "2000风格", "XP风格", "树型窗口"};
 } // namespace
 
 TfrmMain::TfrmMain(AppContext &ctx, const Options &options, QWidget *parent)
@@ -55,6 +55,12 @@ TfrmMain::TfrmMain(AppContext &ctx, const Options &options, QWidget *parent)
     buildStatusBar();
     m_shell = new ResourceShell(*this, m_ctx);
     connect(&m_shell->session(), &ShellSession::stateChanged, m_bars, &MainBars::applyMenus);
+    // The styles have one menu: the tree's, which the resource menu's copies tick as well.
+    QMenu *styles = m_shell->treeView()->styleMenu();
+    styles->addSeparator();
+    styles->addAction(action("actShowBackPicture"));
+    styles->addAction(action("actSetBackPicture"));
+    m_styleButton->setMenu(styles);
     buildTray();
     connectActions();
     new WindowActions(*this);
@@ -65,7 +71,6 @@ TfrmMain::TfrmMain(AppContext &ctx, const Options &options, QWidget *parent)
     const QString title = SettingText(m_ctx.ini, "vek2000", "AppTitle");
     setWindowTitle(title.isEmpty() ? DefaultAppTitle() : title);
     m_panel->setCaption(SettingText(m_ctx.ini, "vek2000", "InfoPlat"));
-    m_style = qBound(0, SettingInt(m_ctx.ini, "Outlook", "style"), 2);
     if (m_options.libraryArgument.isEmpty() && !m_options.sqlServer)
         setStatusText(1, QStringLiteral("请选择要打开的资源库!"));
     setStatusText(2, QStringLiteral("        用户未登录"));
@@ -154,17 +159,6 @@ void TfrmMain::buildStatusBar()
     m_styleButton->setToolTip(QStringLiteral("显示风格"));
     m_styleButton->setAutoRaise(true);
     m_styleButton->setFixedWidth(kPanelWidths[0] + 6);
-    auto *styleMenu = new QMenu(m_styleButton);
-    styleMenu->setObjectName("styleMenu");
-    auto *group = new QActionGroup(styleMenu);
-    for (int i = 0; i < 4; ++i) {
-        QAction *a = styleMenu->addAction(QString::fromUtf8(kStyleNames[i]));
-        a->setObjectName(QStringLiteral("style%1").arg(i));
-        a->setCheckable(true);
-        group->addAction(a);
-        connect(a, &QAction::triggered, this, [this, i] { setStyleIndex(i); });
-    }
-    m_styleButton->setMenu(styleMenu);
     m_styleButton->setPopupMode(QToolButton::InstantPopup);
     bar->addWidget(m_styleButton);
     for (int i = 1; i < 7; ++i) {
@@ -277,7 +271,7 @@ void TfrmMain::updateActions()
     if (m_recordCommands)
         m_recordCommands->sync();
     const bool system = c.libraryOpen && c.userLevel == 0 && !c.browseMode;
-    m_panel->treeSwitch()->setVisible(system);
+    m_panel->treeSwitch()->setVisible(action("actTreeSwitch")->isEnabled());
     action("actMasterDetail")->setVisible(system);
     // One of the two shows: the one that changes the tool bar's state.
     action("actShowToolBar")->setVisible(m_menus->toolBar()->isHidden());
@@ -296,15 +290,10 @@ void TfrmMain::toggleResourcePanel()
 
 void TfrmMain::setStyleIndex(int style)
 {
-    const QList<QAction *> styles = m_styleButton->menu()->actions();
-    if (style >= 0 && style < styles.size())
-        styles[style]->setChecked(true);
-    if (style == 3) {
-        m_shell->views().showTreeStyle();
-        return;
-    }
-    m_style = style;
-    m_shell->views().applyOutlookStyle(style);
+    if (style == 3)
+        m_shell->treeView()->chooseStyle(-1, 0);
+    else
+        m_shell->treeView()->chooseStyle(style, OutlookPresetOfStyle(style));
 }
 
 void TfrmMain::startMessageTimer()
@@ -350,9 +339,7 @@ void TfrmMain::closeEvent(QCloseEvent *event)
         return;
     }
     m_closing = true;
-    // The tree style is remembered; the plain tree view is not a style.
-    if (!m_styleButton->menu()->actions().value(3)->isChecked())
-        m_ctx.ini.setInt("Outlook", "style", m_style);
+    m_shell->treeView()->saveStyle(m_ctx.ini);
     m_bars->saveToolBar();
     if (m_tray)
         m_tray->hide();
@@ -377,7 +364,9 @@ void TfrmMain::connectActions()
     on("actFormList", [this] { toggleResourcePanel(); });
     on("actMenuManage", [this] { m_bars->toggleMenus(); });
     on("actExit", [this] { close(); });
-    connect(m_panel, &ResourcePanel::treeSwitchClicked, this, [this] { m_shell->views().switchTreeAndOutlook(); });
+    on("actTreeSwitch", [this] { m_shell->views().switchTreeAndOutlook(); });
+    on("actOpenNode", [this] { m_shell->views().openSelected(); });
+    connect(m_panel, &ResourcePanel::treeSwitchClicked, action("actTreeSwitch"), &QAction::trigger);
 }
 
 } // namespace vek

@@ -59,8 +59,8 @@ public:
     void updateActions();
     // Shows or hides the panel, as "窗体列表" does.
     void toggleResourcePanel();
-    void setStyleIndex(int style); // 0 Outlook, 1 2000, 2 XP, 3 tree
-    int styleIndex() const { return m_style; }
+    // As the status bar's style menu does: 0 Outlook, 1 2000, 2 XP, 3 the tree view.
+    void setStyleIndex(int style);
 
     // The message check runs while a user is logged in (Message/Time seconds; 0 stops it).
     void startMessageTimer();
@@ -102,7 +102,6 @@ private:
     QTimer *m_messages = nullptr;
     bool m_started = false;
     bool m_closing = false;
-    int m_style = 0;
 };
 
 } // namespace vek
