@@ -9,7 +9,6 @@
 #include "TfrmSysSet.h"
 #include "app/CurrentResource.h"
 #include "app/ShellSession.h"
-#include "app/SettingsDefaults.h"
 #include "catalog/Catalog.h"
 #include "catalog/LibraryFile.h"
 #include "catalog/ServerConnection.h"
@@ -184,8 +183,7 @@ void ResourceShell::resetToNoLibrary()
     m_main.setStatusText(2, QStringLiteral("        用户未登录"));
     m_main.setStatusText(3, QString());
     m_main.resourcePanel()->collapse();
-    const QString title = SettingText(m_ctx.ini, "vek2000", "AppTitle");
-    m_main.setWindowTitle(title.isEmpty() ? DefaultAppTitle() : title);
+    m_main.setWindowTitle(DefaultAppTitle());
     m_main.menus().gridToolBar()->hide();
     m_main.action("actEdit")->setChecked(false);
     m_main.updateActions();
@@ -232,9 +230,19 @@ void ResourceShell::enterConnectedDatabase()
         m_main.setWindowTitle(ReadAppTitle(m_ctx.db));
 }
 
+bool ResourceShell::closeCurrentProject()
+{
+    if (!m_session->libraryOpen())
+        return true;
+    if (!m_ctx.prompter.confirm(QStringLiteral("确认要关闭当前项目吗?")))
+        return false;
+    // A window that keeps its pending edit keeps the library: nothing else is connected.
+    return closeLibrary(false);
+}
+
 void ResourceShell::connectDatabase()
 {
-    if (m_session->libraryOpen() && !closeLibrary(true))
+    if (!closeCurrentProject())
         return;
     TfrmConnectdb dlg(m_ctx.db, m_ctx.ini, m_ctx.prompter, {true, m_ctx.sqlServerSwitch}, window());
     if (dlg.exec() == QDialog::Accepted)
@@ -243,11 +251,8 @@ void ResourceShell::connectDatabase()
 
 void ResourceShell::connectNetworkApplication()
 {
-    if (m_session->libraryOpen()) {
-        if (!m_ctx.prompter.confirm(QStringLiteral("确认要关闭当前项目吗?")))
-            return;
-        closeLibrary(false);
-    }
+    if (!closeCurrentProject())
+        return;
     TfrmConnectdb dlg(m_ctx.db, m_ctx.ini, m_ctx.prompter, {false, m_ctx.sqlServerSwitch}, window());
     if (dlg.exec() != QDialog::Accepted)
         return;

@@ -29,6 +29,9 @@ public:
     bool openLibraryFile(const QString &path);
     bool openBrowseFile(const QString &path);
     bool closeLibrary(bool ask);
+    // Before another source is connected: asks "确认要关闭当前项目吗?" and closes the
+    // library; false when it stays open.
+    bool closeCurrentProject();
     void startServer();
     void connectDatabase();
     void connectNetworkApplication();
