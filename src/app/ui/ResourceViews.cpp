@@ -50,10 +50,9 @@ ResourceViews::ResourceViews(TfrmMain &main, AppContext &ctx, ResourceShell &she
             [this](int id, const QString &title, int picture) { m_shell.openResource(id, title, picture); });
     connect(m_tree, &ResourceTreeView::systemFunctionRequested, this,
             [this](const QString &t) { m_shell.openByTitle(t); });
-    connect(m_tree, &ResourceTreeView::propertiesRequested, this, [this](const ResourceProperties &p) {
-        if (ShowResourceProperties(m_ctx, p.id, &m_main))
-            rebuildTree();
-    });
+    // Rights edited there are other users': what this user sees stays, and so does the view.
+    connect(m_tree, &ResourceTreeView::propertiesRequested, this,
+            [this](const ResourceProperties &p) { ShowResourceProperties(m_ctx, p.id, &m_main); });
     connect(m_tree, &ResourceTreeView::rebuilt, this, &ResourceViews::treeRebuilt);
     connect(m_tree, &ResourceTreeView::styleChanged, this,
             [this] { m_main.resourcePanel()->showView(ResourcePanel::View::Tree); });

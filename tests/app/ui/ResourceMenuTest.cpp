@@ -7,6 +7,8 @@
 #include "grid/ui/TfrmDBGrid.h"
 #include "platform/IniFile.h"
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -170,4 +172,26 @@ TEST_F(ResourceMenu, EnterOnATreeNodeOpensIt)
     select(QStringLiteral("教务管理"));
     QTest::keyClick(tree, Qt::Key_Enter);
     EXPECT_EQ(windows(), 1);
+}
+
+TEST_F(ResourceMenu, PropertiesShowFactsAndLeaveTheViewAsItWas)
+{
+    main->setStyleIndex(3);
+    ASSERT_TRUE(treeView()->treeViewShown());
+    select(QStringLiteral("学生档案"));
+    QStringList shown;
+    QList<QLineEdit *> boxes;
+    test::onModal([&](QDialog *dlg) {
+        QWidget *page = dlg->findChild<QWidget *>("pageGeneral");
+        boxes = page->findChildren<QLineEdit *>();
+        for (const char *name : {"edtTitle", "edtTable", "edtOwner"}) {
+            const auto *label = page->findChild<QLabel *>(name);
+            shown << (label ? label->text() : QStringLiteral("?"));
+        }
+        dlg->findChild<QPushButton *>("btnOk")->click();
+    });
+    main->action("actProperties")->trigger();
+    EXPECT_EQ(shown.join("|"), "学生档案|学生档案|admin") << "the dialog came up with the node's facts";
+    EXPECT_TRUE(boxes.isEmpty()) << "nothing on 常规 looks as if it took typing";
+    EXPECT_TRUE(treeView()->treeViewShown()) << "确定 keeps the tree in front";
 }
