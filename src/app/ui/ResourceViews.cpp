@@ -4,11 +4,13 @@
 #include "MainMenus.h"
 #include "ResourcePanel.h"
 #include "ResourceShell.h"
+#include "ResourceOpener.h"
 #include "TfrmMain.h"
 #include "app/CurrentResource.h"
 #include "app/SettingsDefaults.h"
 #include "catalog/Catalog.h"
 #include "catalog/ResourceTree.h"
+#include "catalog/ui/OutlookBar.h"
 #include "catalog/ui/ResourceTreeView.h"
 #include "catalog/ui/ResourceTreeWidget.h"
 #include "dictionary/FieldDictionary.h"
@@ -46,6 +48,7 @@ ResourceViews::ResourceViews(TfrmMain &main, AppContext &ctx, ResourceShell &she
     m_tree->setTemplateActions(main.menus().actions().values());
     m_tree->ops().setProgramDir(AppPaths::programDir());
     main.resourcePanel()->setViews(m_tree, new QWidget(main.resourcePanel()));
+    m_tree->outlookBar()->setKindIcons([this](const OutlookButton &b) { return m_shell.opener().kinds().icon(b); });
     connect(m_tree, &ResourceTreeView::openRequested, this,
             [this](int id, const QString &title, int picture) { m_shell.openResource(id, title, picture); });
     connect(m_tree, &ResourceTreeView::systemFunctionRequested, this,
