@@ -78,10 +78,12 @@ void MainBars::applyMenus()
 void MainBars::restoreToolBar()
 {
     const QString edge = SettingText(m_main.context().ini, "ToolBar", "Dock");
+    Qt::ToolBarArea dock = Qt::TopToolBarArea;
     for (const auto &[name, area] : kEdges) {
         if (edge.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-            dockToolBars(area);
+            dock = area;
     }
+    dockToolBars(dock);
     m_menus.toolBar()->setVisible(SettingBool(m_main.context().ini, "ToolBar", "Visible"));
 }
 
@@ -98,8 +100,12 @@ void MainBars::saveToolBar()
 
 void MainBars::dockToolBars(Qt::ToolBarArea area)
 {
+    // The grid tool bar gets a row (or column) of its own: on one line it is cut off.
+    m_main.removeToolBarBreak(m_menus.gridToolBar());
     for (QToolBar *bar : {m_menus.toolBar(), m_menus.gridToolBar()}) {
         const bool hidden = bar->isHidden();
+        if (bar == m_menus.gridToolBar())
+            m_main.addToolBarBreak(area);
         m_main.addToolBar(area, bar);
         bar->setHidden(hidden);
     }

@@ -146,15 +146,17 @@ QMenu *addFixedMenu(QMenu *menu, const char *caption, const char *name, const QL
     return sub;
 }
 
-void addEntries(QMenu *menu, const QList<MenuEntry> &entries, const ResourceMenuBuilder::Hooks &hooks)
+void addEntries(QMenu *menu, const QList<MenuEntry> &entries, const ResourceMenuBuilder::Hooks &hooks,
+                bool topLevel)
 {
     for (const MenuEntry &e : entries) {
-        const QIcon icon = hooks.icon ? hooks.icon(e.picture) : QIcon();
+        // A menu bar shows a top-level item's picture instead of its caption: those go without.
+        const QIcon icon = hooks.icon && !topLevel ? hooks.icon(e.picture) : QIcon();
         if (!e.children.isEmpty() || e.id == 0) {
             QMenu *sub = menu->addMenu(icon, ResourceMenuBuilder::captionOf(e));
             sub->setObjectName(e.name);
             sub->menuAction()->setObjectName(e.name);
-            addEntries(sub, e.children, hooks);
+            addEntries(sub, e.children, hooks, false);
             continue;
         }
         QAction *a = menu->addAction(icon, ResourceMenuBuilder::captionOf(e));
@@ -187,7 +189,7 @@ void ResourceMenuBuilder::build(QMenu *menu, const ResourceTreeModel &model, con
     qDeleteAll(menu->findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly));
     addFixedMenu(menu, "文件(&F)", "mnuFile", fileItems(), templates, hooks);
     addFixedMenu(menu, "编辑(&E)", "mnuEdit", editItems(), templates, hooks);
-    addEntries(menu, model.menu, hooks);
+    addEntries(menu, model.menu, hooks, true);
     addFixedMenu(menu, "帮助(&H)", "mnuHelp", helpItems(), templates, hooks);
 }
 

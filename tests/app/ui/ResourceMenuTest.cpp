@@ -117,6 +117,16 @@ TEST_F(ResourceMenu, TheFileAndRecordCopiesDoWhatTheirActionsDo)
     EXPECT_TRUE(main->menus().systemMenuBar()->isVisibleTo(main.get()));
 }
 
+TEST_F(ResourceMenu, TheMenuBarShowsEveryMenusCaption)
+{
+    QStringList captions;
+    for (QAction *a : resourceBar()->actions()) {
+        captions << a->text();
+        EXPECT_TRUE(a->icon().isNull()) << a->text().toStdString() << " would show as a picture alone";
+    }
+    EXPECT_EQ(captions.join(" "), "文件(&F) 编辑(&E) 学生管理(&T) 教务管理(&U) 成绩管理(&V) 帮助(&H)");
+}
+
 TEST_F(ResourceMenu, EveryRebuildOfTheTreeRebuildsTheMenu)
 {
     const qsizetype menus = resourceBar()->actions().size();
