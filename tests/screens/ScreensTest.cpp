@@ -1,4 +1,6 @@
 #include "app/CurrentResource.h"
+#include "app/ui/MainBars.h"
+#include "app/ui/MainMenus.h"
 #include "app/ui/ResourceOpener.h"
 #include "app/ui/ResourceShell.h"
 #include "app/ui/TfrmMain.h"
@@ -15,7 +17,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QAction>
+#include <QMenuBar>
 #include <QPixmap>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
 using namespace vek;
@@ -55,12 +60,40 @@ TEST(Screens, MainWindowAfterLogin)
     ASSERT_TRUE(main.shell().openLibraryFile(f.libraryPath()));
     main.setStyleIndex(3);
     render(main, "main-tree");
+    EXPECT_TRUE(main.menus().systemMenuBar()->isVisible());
+    EXPECT_TRUE(main.menus().toolBar()->isVisible());
     main.setStyleIndex(0);
     render(main, "main-outlook");
+    main.action("actMenuManage")->trigger();
+    render(main, "main-resource-menu");
+    ASSERT_TRUE(main.bars().resourceMenuAttached());
+    main.action("actMenuManage")->trigger();
     ResourceTreeView *tree = main.shell().treeView();
     ASSERT_FALSE(tree->model().roots.isEmpty());
     TfrmOrder order(tree->ops(), tree->model().roots.first().ref, &main);
     render(order, "order");
+    f.prompter.answerNext(Prompter::Answer::Yes);
+}
+
+// Without a library, at start and after "关闭": the menu and the tool bar lead on.
+TEST(Screens, MainWindowWithoutALibrary)
+{
+    test::DemoFixture f;
+    TfrmMain::Options o;
+    o.autoStart = false;
+    TfrmMain main(*f.ctx, o);
+    main.resize(1100, 720);
+    render(main, "main-no-library");
+    EXPECT_TRUE(main.menus().systemMenuBar()->isVisible());
+    EXPECT_TRUE(main.menus().toolBar()->isVisible());
+
+    main.shell().setUnattendedLogin("admin", "admin");
+    ASSERT_TRUE(main.shell().openLibraryFile(f.libraryPath()));
+    f.prompter.answerNext(Prompter::Answer::Yes);
+    main.action("actCloseLibrary")->trigger();
+    ASSERT_FALSE(f.db.isOpen());
+    render(main, "main-closed");
+    EXPECT_TRUE(main.menus().systemMenuBar()->isVisible());
     f.prompter.answerNext(Prompter::Answer::Yes);
 }
 
@@ -100,6 +133,8 @@ TEST(Screens, GridApplication)
     grid->session().waitLoaded(); // the picture shows the tree and the footers
     grid->toggleFindBar();
     render(main, "grid");
+    EXPECT_GE(main.menus().gridToolBar()->geometry().top(), main.menus().toolBar()->geometry().bottom())
+        << "the grid tool bar has a row of its own";
     grid->toggleRetrieval();
     render(main, "grid-retrieval");
 
