@@ -106,6 +106,7 @@ TEST_F(MenuBars, TheToolBarShowsByDefaultAndKeepsItsStateAndEdge)
     ASSERT_TRUE(openAs("admin", "admin"));
     EXPECT_TRUE(shown(bar)) << "after login";
     EXPECT_EQ(main->toolBarArea(bar), Qt::TopToolBarArea);
+    EXPECT_TRUE(bar->actions().contains(main->action("actMenuManage"))) << "菜单管理 on the tool bar too";
     EXPECT_FALSE(main->action("actShowToolBar")->isVisible());
 
     main->action("actDockLeft")->trigger();

@@ -169,6 +169,16 @@ TEST_F(ResourceMenu, AStyleChosenThereTicksTheStatusBarMenuAndOutlivesTheProgram
     EXPECT_EQ(f.ini->value("Outlook", "style"), "2");
 }
 
+TEST_F(ResourceMenu, DeletingANodeAsksWithNoAsTheDefault)
+{
+    select(QStringLiteral("班级代码"));
+    f.prompter.answerNext(Prompter::Answer::No);
+    main->action("actDeleteNode")->trigger();
+    EXPECT_EQ(f.prompter.lastText(), "是否确定要删除数据表格:[班级代码]?");
+    EXPECT_EQ(f.prompter.shown().last().buttons, Prompter::Buttons::YesNoNoFirst);
+    EXPECT_NE(idOf(QStringLiteral("班级代码")), 0);
+}
+
 TEST_F(ResourceMenu, EnterOnATreeNodeOpensIt)
 {
     main->setStyleIndex(3);
