@@ -47,17 +47,30 @@ void render(QWidget &w, const QString &name)
     EXPECT_TRUE(varied) << name.toStdString();
 }
 
+// The main window on the demo library, at the size of its picture.
+std::unique_ptr<TfrmMain> mainWindow(test::DemoFixture &f, int width, int height)
+{
+    TfrmMain::Options o;
+    o.autoStart = false;
+    auto main = std::make_unique<TfrmMain>(*f.ctx, o);
+    main->resize(width, height);
+    return main;
+}
+
+bool logIn(TfrmMain &main, const test::DemoFixture &f)
+{
+    main.shell().setUnattendedLogin("admin", "admin");
+    return main.shell().openLibraryFile(f.libraryPath());
+}
+
 } // namespace
 
 TEST(Screens, MainWindowAfterLogin)
 {
     test::DemoFixture f;
-    TfrmMain::Options o;
-    o.autoStart = false;
-    TfrmMain main(*f.ctx, o);
-    main.resize(1100, 720);
-    main.shell().setUnattendedLogin("admin", "admin");
-    ASSERT_TRUE(main.shell().openLibraryFile(f.libraryPath()));
+    const auto window = mainWindow(f, 1100, 720);
+    TfrmMain &main = *window;
+    ASSERT_TRUE(logIn(main, f));
     main.setStyleIndex(3);
     render(main, "main-tree");
     EXPECT_TRUE(main.menus().systemMenuBar()->isVisible());
@@ -79,16 +92,13 @@ TEST(Screens, MainWindowAfterLogin)
 TEST(Screens, MainWindowWithoutALibrary)
 {
     test::DemoFixture f;
-    TfrmMain::Options o;
-    o.autoStart = false;
-    TfrmMain main(*f.ctx, o);
-    main.resize(1100, 720);
+    const auto window = mainWindow(f, 1100, 720);
+    TfrmMain &main = *window;
     render(main, "main-no-library");
     EXPECT_TRUE(main.menus().systemMenuBar()->isVisible());
     EXPECT_TRUE(main.menus().toolBar()->isVisible());
 
-    main.shell().setUnattendedLogin("admin", "admin");
-    ASSERT_TRUE(main.shell().openLibraryFile(f.libraryPath()));
+    ASSERT_TRUE(logIn(main, f));
     f.prompter.answerNext(Prompter::Answer::Yes);
     main.action("actCloseLibrary")->trigger();
     ASSERT_FALSE(f.db.isOpen());
@@ -121,12 +131,9 @@ TEST(Screens, GridApplication)
     test::DemoFixture f;
     f.ini->setInt("学生档案", "CalcFieldCount", 1);
     f.ini->setValue("学生档案", "CalcField0", "年龄:now-出生日期");
-    TfrmMain::Options o;
-    o.autoStart = false;
-    TfrmMain main(*f.ctx, o);
-    main.resize(1280, 760);
-    main.shell().setUnattendedLogin("admin", "admin");
-    ASSERT_TRUE(main.shell().openLibraryFile(f.libraryPath()));
+    const auto window = mainWindow(f, 1280, 760);
+    TfrmMain &main = *window;
+    ASSERT_TRUE(logIn(main, f));
     main.setStyleIndex(3);
     auto *grid = qobject_cast<TfrmDBGrid *>(main.shell().opener().openShown(QStringLiteral("学生档案")));
     ASSERT_NE(grid, nullptr) << f.prompter.texts().join("\n").toStdString();
