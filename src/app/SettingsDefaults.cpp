@@ -59,6 +59,9 @@ const SettingDefault kDefaults[] = {
     {"Label", "Colon", false},
     {"application", "everyday", true},
     {"Outlook", "style", 0},
+    // The tool bar: shown, at the top.
+    {"ToolBar", "Visible", true},
+    {"ToolBar", "Dock", QStringLiteral("Top")},
     // Per-user colours: looked up with the section "*user*" for any user's section.
     {"*user*", "Center_BColor", kButtonFace},
     {"*user*", "Center_FColor", 0},

@@ -28,6 +28,7 @@ const QList<ShellActionDef> kActions = {
     {"actInsertData", "数据插入(&I)", "", N::Library, false},
     {"actBackColor", "背景颜色(&C)...", "", N::Always, false},
     {"actSetBackPicture", "设置背景图片(&S)", "", N::Always, false},
+    {"actShowBackPicture", "显示背景图片", "", N::Always, false},
     {"actRemoveBackPicture", "移去背景图片(&M)", "", N::Always, false},
     {"actDesktopPicture", "使用Windows背景图片(&U)", "", N::Always, false},
     {"actChooseMusic", "选择背景音乐(&Z)", "", N::Always, false},
@@ -133,6 +134,8 @@ const QList<ShellActionDef> kActions = {
     {"actEditExternal", "编辑外部应用...", "", N::LibrarySystem, true},
     {"actProperties", "属性(&P)...", "", N::Library, true},
     {"actRefreshTree", "刷新", "", N::Library, true},
+    {"actOpenNode", "打开", "", N::Library, true},
+    {"actTreeSwitch", "树型窗口", "", N::LibrarySystem, true},
     {"actExpandTree", "展开", "", N::Library, true},
     {"actCollapseTree", "折叠", "", N::Library, true},
 };

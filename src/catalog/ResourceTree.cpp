@@ -90,6 +90,12 @@ private:
         return it == m_iconByTitle.end() ? 1 : outlookPicture(it->second);
     }
 
+    bool iconChosen(const QString &title) const
+    {
+        auto it = m_iconByTitle.find(title.toLower());
+        return it != m_iconByTitle.end() && !it->second.isNull();
+    }
+
     bool visible(const ResourceRow &r) const
     {
         return m_src.visible ? m_src.visible(r) : IsResourceVisibleByCatalog(m_ctx, r);
@@ -159,8 +165,10 @@ private:
         b.id = r.id;
         b.title = r.title;
         b.picture = iconOfTitle(r.title);
+        b.iconChosen = iconChosen(r.title);
         b.treePicture = picture;
-        b.tag = ResourceKindOfFlag(r.flag) == ResourceKind::External ? -1 : 0;
+        b.kind = ResourceKindOfFlag(r.flag);
+        b.tag = b.kind == ResourceKind::External ? -1 : 0;
         currentGroup().buttons.append(b);
 
         if (picture != Picture::Directory)
@@ -401,7 +409,8 @@ ResourceTreeModel ResourceTree::build(AppContext &ctx, const ResourceTreeSources
         const QString caption = QString::fromUtf8(item.caption);
         if (caption == QStringLiteral("事件提醒") && !reminders)
             continue;
-        sys.buttons.append(OutlookButton{0, caption, item.picture, 0, 0});
+        // The system's functions keep their own pictures.
+        sys.buttons.append(OutlookButton{.title = caption, .picture = item.picture, .iconChosen = true});
     }
     model.groups.append(sys);
 

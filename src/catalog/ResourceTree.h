@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ResourceKind.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -74,8 +76,10 @@ struct OutlookButton {
     int id = 0;
     QString title;
     int picture = 0;     // outlook image list (IconIndex)
+    bool iconChosen = false; // IconIndex is set: else the button shows its kind's icon
     int treePicture = 0; // the tree's picture of the resource
     int tag = 0;         // -1 for external resources
+    ResourceKind kind = ResourceKind::None;
 };
 
 struct OutlookGroup {

@@ -1,4 +1,6 @@
 #include "app/CurrentResource.h"
+#include "app/ui/MainBars.h"
+#include "app/ui/MainMenus.h"
 #include "app/ui/ResourceOpener.h"
 #include "app/ui/ResourceShell.h"
 #include "app/ui/TfrmMain.h"
@@ -15,7 +17,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QAction>
+#include <QMenuBar>
 #include <QPixmap>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
 using namespace vek;
@@ -42,25 +47,63 @@ void render(QWidget &w, const QString &name)
     EXPECT_TRUE(varied) << name.toStdString();
 }
 
+// The main window on the demo library, at the size of its picture.
+std::unique_ptr<TfrmMain> mainWindow(test::DemoFixture &f, int width, int height)
+{
+    TfrmMain::Options o;
+    o.autoStart = false;
+    auto main = std::make_unique<TfrmMain>(*f.ctx, o);
+    main->resize(width, height);
+    return main;
+}
+
+bool logIn(TfrmMain &main, const test::DemoFixture &f)
+{
+    main.shell().setUnattendedLogin("admin", "admin");
+    return main.shell().openLibraryFile(f.libraryPath());
+}
+
 } // namespace
 
 TEST(Screens, MainWindowAfterLogin)
 {
     test::DemoFixture f;
-    TfrmMain::Options o;
-    o.autoStart = false;
-    TfrmMain main(*f.ctx, o);
-    main.resize(1100, 720);
-    main.shell().setUnattendedLogin("admin", "admin");
-    ASSERT_TRUE(main.shell().openLibraryFile(f.libraryPath()));
+    const auto window = mainWindow(f, 1100, 720);
+    TfrmMain &main = *window;
+    ASSERT_TRUE(logIn(main, f));
     main.setStyleIndex(3);
     render(main, "main-tree");
+    EXPECT_TRUE(main.menus().systemMenuBar()->isVisible());
+    EXPECT_TRUE(main.menus().toolBar()->isVisible());
     main.setStyleIndex(0);
     render(main, "main-outlook");
+    main.action("actMenuManage")->trigger();
+    render(main, "main-resource-menu");
+    ASSERT_TRUE(main.bars().resourceMenuAttached());
+    main.action("actMenuManage")->trigger();
     ResourceTreeView *tree = main.shell().treeView();
     ASSERT_FALSE(tree->model().roots.isEmpty());
     TfrmOrder order(tree->ops(), tree->model().roots.first().ref, &main);
     render(order, "order");
+    f.prompter.answerNext(Prompter::Answer::Yes);
+}
+
+// Without a library, at start and after "关闭": the menu and the tool bar lead on.
+TEST(Screens, MainWindowWithoutALibrary)
+{
+    test::DemoFixture f;
+    const auto window = mainWindow(f, 1100, 720);
+    TfrmMain &main = *window;
+    render(main, "main-no-library");
+    EXPECT_TRUE(main.menus().systemMenuBar()->isVisible());
+    EXPECT_TRUE(main.menus().toolBar()->isVisible());
+
+    ASSERT_TRUE(logIn(main, f));
+    f.prompter.answerNext(Prompter::Answer::Yes);
+    main.action("actCloseLibrary")->trigger();
+    ASSERT_FALSE(f.db.isOpen());
+    render(main, "main-closed");
+    EXPECT_TRUE(main.menus().systemMenuBar()->isVisible());
     f.prompter.answerNext(Prompter::Answer::Yes);
 }
 
@@ -88,18 +131,17 @@ TEST(Screens, GridApplication)
     test::DemoFixture f;
     f.ini->setInt("学生档案", "CalcFieldCount", 1);
     f.ini->setValue("学生档案", "CalcField0", "年龄:now-出生日期");
-    TfrmMain::Options o;
-    o.autoStart = false;
-    TfrmMain main(*f.ctx, o);
-    main.resize(1280, 760);
-    main.shell().setUnattendedLogin("admin", "admin");
-    ASSERT_TRUE(main.shell().openLibraryFile(f.libraryPath()));
+    const auto window = mainWindow(f, 1280, 760);
+    TfrmMain &main = *window;
+    ASSERT_TRUE(logIn(main, f));
     main.setStyleIndex(3);
     auto *grid = qobject_cast<TfrmDBGrid *>(main.shell().opener().openShown(QStringLiteral("学生档案")));
     ASSERT_NE(grid, nullptr) << f.prompter.texts().join("\n").toStdString();
     grid->session().waitLoaded(); // the picture shows the tree and the footers
     grid->toggleFindBar();
     render(main, "grid");
+    EXPECT_GE(main.menus().gridToolBar()->geometry().top(), main.menus().toolBar()->geometry().bottom())
+        << "the grid tool bar has a row of its own";
     grid->toggleRetrieval();
     render(main, "grid-retrieval");
 

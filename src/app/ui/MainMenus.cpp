@@ -27,7 +27,7 @@ const Entry kSep{"-"};
 const std::vector<Entry> kMenuBar = {
     {"menuFile", "文件(&F)",
      {{"", "新建(&N)", {{"actNewForm"}, {"actNewGridApp"}, {"actNewExternal"}}},
-      {"actOpen"}, {"actCloseLibrary"}, kSep, {"actFormList"}, {"actMenuManage"}, kSep,
+      {"actNewLibrary"}, {"actOpen"}, {"actCloseLibrary"}, kSep, {"actFormList"}, {"actMenuManage"}, kSep,
       {"actConnectDatabase"}, {"actNetworkApp"}, kSep, {"actPrintSetup"}, {"actPrintPreview"}, {"actPrint"}, kSep,
       {"actImportTable"}, {"actExport"}, {"", "数据导入(&I)", {{"actAppend"}, {"actInsertData"}}},
       {"", "背景(&B)",
@@ -53,7 +53,9 @@ const std::vector<Entry> kMenuBar = {
     {"menuWindow", "窗口(&W)",
      {{"actCloseWindow"}, kSep, {"actCascade"}, {"actTile"}, {"actTileVertical"}, {"actMinimizeAll"},
       {"actArrange"}, {"actHideMain"}, {"actStatusBar"}, {"actWelcome"},
-      {"", "工具栏(&Y)", {{"actDockTop"}, {"actDockBottom"}, {"actDockLeft"}, {"actDockRight"}}}}},
+      {"", "工具栏(&Y)",
+       {{"actDockTop"}, {"actDockBottom"}, {"actDockLeft"}, {"actDockRight"}, kSep, {"actShowToolBar"},
+        {"actHideToolBar"}}}}},
     {"menuHelp", "帮助(&H)", {{"actHelp"}, {"actSupport"}, {"actBrowser"}, kSep, {"actAbout"}}},
 };
 

@@ -8,6 +8,12 @@ const ResourceKinds::KindHandler *ResourceKinds::kind(ResourceKind kind) const
     return it == m_kinds.constEnd() ? nullptr : &*it;
 }
 
+QIcon ResourceKinds::icon(const OutlookButton &button) const
+{
+    auto it = m_icons.constFind(int(button.kind));
+    return it == m_icons.constEnd() ? QIcon() : (*it)(button);
+}
+
 const ResourceKinds::Title *ResourceKinds::title(const QString &title) const
 {
     auto it = m_titles.constFind(title);

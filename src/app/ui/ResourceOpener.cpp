@@ -1,11 +1,13 @@
 #include "ResourceOpener.h"
 
+#include "MainBars.h"
 #include "ResourceShell.h"
 #include "TfrmMain.h"
 #include "app/CurrentResource.h"
 #include "app/GridHandOver.h"
 #include "app/ShellSession.h"
 #include "catalog/ResourceTree.h"
+#include "catalog/ui/ResourcePictures.h"
 #include "catalog/ui/ResourceTreeView.h"
 #include "grid/ui/TfrmDBGrid.h"
 #include "platform/AppPaths.h"
@@ -52,9 +54,17 @@ void ResourceOpener::registerKinds()
     });
     m_kinds.addKind(ResourceKind::External, [this](const CurrentResource &r) { openExternal(r); });
     m_kinds.addKind(ResourceKind::Module, [this](const CurrentResource &r) { openByTitle(r.title); });
+    // Each kind looks as it does in the tree; an external entry as a web page, its file or a missing file.
+    for (auto [kind, picture] : {std::pair{ResourceKind::DataForm, int(Picture::DataForm)},
+                                 std::pair{ResourceKind::Grid, int(Picture::Grid)},
+                                 std::pair{ResourceKind::Module, int(Picture::Module)}})
+        m_kinds.setIcon(kind, [picture = picture](const OutlookButton &) { return TreePictureIcon(picture); });
+    m_kinds.setIcon(ResourceKind::External, [this](const OutlookButton &b) {
+        return TreePictureIcon(b.treePicture, m_shell.treeView()->model().filePictures);
+    });
 
     // Commands the resource menu and the system group name by title.
-    m_kinds.addTitle(QStringLiteral("MenuItem"), Gate::None, [this] { m_main.toggleMenus(); });
+    m_kinds.addTitle(QStringLiteral("MenuItem"), Gate::None, [this] { m_main.bars().toggleMenus(); });
     m_kinds.addTitle(QStringLiteral("Treeview"), Gate::None, [this] { m_main.toggleResourcePanel(); });
     m_kinds.addTitle(QStringLiteral("退出应用"), Gate::None, [this] { m_main.close(); });
     m_kinds.addTitle(QStringLiteral("重新登录"), Gate::None, [this] { m_shell.relogin(); });

@@ -1,24 +1,19 @@
 #include "ResourceShell.h"
 
+#include "MainBars.h"
 #include "MainMenus.h"
 #include "ResourceOpener.h"
 #include "ResourcePanel.h"
+#include "ResourceViews.h"
 #include "TfrmMain.h"
 #include "TfrmSysSet.h"
 #include "app/CurrentResource.h"
 #include "app/ShellSession.h"
-#include "app/SettingsDefaults.h"
 #include "catalog/Catalog.h"
 #include "catalog/LibraryFile.h"
 #include "catalog/ServerConnection.h"
-#include "catalog/ResourceTree.h"
 #include "catalog/ui/ResourceTreeView.h"
-#include "catalog/ui/ResourceTreeWidget.h"
 #include "catalog/ui/TfrmConnectdb.h"
-#include "dictionary/FieldDictionary.h"
-#include "security/OperationLog.h"
-#include "security/Permissions.h"
-#include "security/ui/TfrmAppProperty.h"
 #include "platform/AppPaths.h"
 #include "platform/DbError.h"
 #include "platform/IniFile.h"
@@ -36,7 +31,6 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -53,47 +47,12 @@ ResourceShell::ResourceShell(TfrmMain &main, AppContext &ctx)
     : QObject(&main), m_main(main), m_ctx(ctx), m_session(new ShellSession(ctx, this))
 {
     m_opener = new ResourceOpener(main, ctx, *this);
-    m_tree = new ResourceTreeView(ctx, main.resourcePanel());
-    ResourceTreeSources sources;
-    // One rights service decides what the tree shows.
-    sources.visible = [this](const ResourceRow &r) {
-        return IsResourceVisible(m_ctx, ResourceSharing{r.id, r.owner, r.shareFlag, r.flag, r.firstTable});
-    };
-    sources.extras = [this](const QString &title) {
-        FieldDictionary dict(m_ctx.db);
-        return DataFormExtras{dict.HasLookupFields(title), dict.HasChoiceLists(title), dict.HasStatisticsFields(title)};
-    };
-    sources.hasReminders = [this] { return FieldDictionary(m_ctx.db).HasReminders(); };
-    m_tree->setSources(sources);
-    m_tree->setLogWriter([this](const QString &kind, const QString &title) { WriteLogEntry(m_ctx, kind, title); });
-    m_tree->setTemplateActions(main.menus().actions().values());
-    m_tree->ops().setProgramDir(AppPaths::programDir());
-    main.resourcePanel()->setViews(m_tree, new QWidget(main.resourcePanel()));
-    connect(m_tree, &ResourceTreeView::openRequested, this,
-            [this](int id, const QString &title, int picture) { openResource(id, title, picture); });
-    connect(m_tree, &ResourceTreeView::systemFunctionRequested, this, [this](const QString &t) { openByTitle(t); });
-    connect(m_tree, &ResourceTreeView::propertiesRequested, this, [this](const ResourceProperties &p) {
-        if (ShowResourceProperties(m_ctx, p.id, window()))
-            rebuildTree();
-    });
-    connect(m_tree, &ResourceTreeView::rebuilt, this, [this](bool menuHasResources) {
-        if (menuHasResources)
-            m_main.menus().systemMenuBar()->hide();
-    });
-    const std::pair<const char *, void (ResourceTreeView::*)()> treeCommands[] = {
-        {"actNewMainDir", &ResourceTreeView::newMainDirectory}, {"actNewSubDir", &ResourceTreeView::newSubDirectory},
-        {"actRenameNode", &ResourceTreeView::startRename},      {"actDeleteNode", &ResourceTreeView::deleteSelected},
-        {"actOrderNodes", &ResourceTreeView::orderSiblings},    {"actNewExternal", &ResourceTreeView::addExternal},
-        {"actEditExternal", &ResourceTreeView::editExternal},   {"actProperties", &ResourceTreeView::showProperties},
-        {"actRefreshTree", &ResourceTreeView::rebuild}};
-    for (const auto &[name, slot] : treeCommands)
-        connect(main.action(QString::fromLatin1(name)), &QAction::triggered, m_tree, slot);
+    m_views = new ResourceViews(main, ctx, *this);
+}
 
-    connect(m_main.resourcePanel()->dataTableList(), &QTreeWidget::itemDoubleClicked, this,
-            [this](QTreeWidgetItem *item) {
-                if (item && item->parent())
-                    openDataTable(item->text(0));
-            });
+ResourceTreeView *ResourceShell::treeView() const
+{
+    return m_views->treeView();
 }
 
 QWidget *ResourceShell::window() const
@@ -125,7 +84,7 @@ bool ResourceShell::newLibrary(const QString &chosenPath)
     m_session->userLoggedIn(CurrentUser{QStringLiteral("Admin"), 0, {}, false});
     m_main.setStatusText(2, QStringLiteral("        ") + m_ctx.user.name);
     showLibraryCaption(path);
-    rebuildTree();
+    m_views->rebuildTree();
     m_main.resourcePanel()->expand();
     m_main.updateActions();
     return true;
@@ -219,16 +178,13 @@ void ResourceShell::resetToNoLibrary()
     CloseLibrary(m_ctx.db);
     m_session->closed();
     m_main.resourcePanel()->dataTableList()->clear();
-    m_tree->clear();
-    m_main.setResourceMenuBar(nullptr);
+    m_views->treeView()->clear();
+    m_main.bars().setResourceMenuBar(nullptr);
     m_main.setStatusText(2, QStringLiteral("        用户未登录"));
     m_main.setStatusText(3, QString());
     m_main.resourcePanel()->collapse();
-    const QString title = SettingText(m_ctx.ini, "vek2000", "AppTitle");
-    m_main.setWindowTitle(title.isEmpty() ? DefaultAppTitle() : title);
+    m_main.setWindowTitle(DefaultAppTitle());
     m_main.menus().gridToolBar()->hide();
-    m_main.menus().toolBar()->hide();
-    m_main.menus().systemMenuBar()->hide();
     m_main.action("actEdit")->setChecked(false);
     m_main.updateActions();
 }
@@ -236,10 +192,9 @@ void ResourceShell::resetToNoLibrary()
 void ResourceShell::enterBrowseMode()
 {
     m_session->browsingStarted();
-    fillDataTables();
+    m_views->fillDataTables();
     m_main.resourcePanel()->showView(ResourcePanel::View::DataTables);
     m_main.resourcePanel()->expand();
-    m_main.menus().systemMenuBar()->show();
     m_main.updateActions();
 }
 
@@ -275,9 +230,19 @@ void ResourceShell::enterConnectedDatabase()
         m_main.setWindowTitle(ReadAppTitle(m_ctx.db));
 }
 
+bool ResourceShell::closeCurrentProject()
+{
+    if (!m_session->libraryOpen())
+        return true;
+    if (!m_ctx.prompter.confirm(QStringLiteral("确认要关闭当前项目吗?")))
+        return false;
+    // A window that keeps its pending edit keeps the library: nothing else is connected.
+    return closeLibrary(false);
+}
+
 void ResourceShell::connectDatabase()
 {
-    if (m_session->libraryOpen() && !closeLibrary(true))
+    if (!closeCurrentProject())
         return;
     TfrmConnectdb dlg(m_ctx.db, m_ctx.ini, m_ctx.prompter, {true, m_ctx.sqlServerSwitch}, window());
     if (dlg.exec() == QDialog::Accepted)
@@ -286,11 +251,8 @@ void ResourceShell::connectDatabase()
 
 void ResourceShell::connectNetworkApplication()
 {
-    if (m_session->libraryOpen()) {
-        if (!m_ctx.prompter.confirm(QStringLiteral("确认要关闭当前项目吗?")))
-            return;
-        closeLibrary(false);
-    }
+    if (!closeCurrentProject())
+        return;
     TfrmConnectdb dlg(m_ctx.db, m_ctx.ini, m_ctx.prompter, {false, m_ctx.sqlServerSwitch}, window());
     if (dlg.exec() != QDialog::Accepted)
         return;
@@ -337,7 +299,6 @@ bool ResourceShell::relogin()
     m_ctx.shownResourceTitles.clear();
     m_main.stopMessageTimer();
     m_main.menus().gridToolBar()->hide();
-    m_main.menus().systemMenuBar()->hide();
     const bool wasOpen = m_session->libraryOpen();
     if (!wasOpen || !runLogin()) {
         resetToNoLibrary();
@@ -350,8 +311,8 @@ bool ResourceShell::relogin()
 void ResourceShell::afterLogin()
 {
     m_main.setStatusText(1, QStringLiteral("正在装入资源，请稍等..."));
-    rebuildTree();
-    fillDataTables();
+    m_views->rebuildTree();
+    m_views->fillDataTables();
     try {
         LoginSession::loginCompleted(m_ctx);
     } catch (const DbError &e) {
@@ -418,73 +379,6 @@ void ResourceShell::markOfflineQuietly()
 {
     if (m_session->loggedIn() && !m_session->browsing())
         LoginSession::programEnding(m_ctx);
-}
-
-// ---- the resource panel --------------------------------------------------------------
-
-void ResourceShell::rebuildTree()
-{
-    m_tree->rebuild();
-    m_ctx.shownResourceTitles = m_tree->model().shownTitles;
-    // The resource menu as a menu bar of its own, left detached until "菜单管理".
-    auto *bar = new QMenuBar;
-    bar->setObjectName("resourceMenuBar");
-    bar->addActions(m_tree->resourceMenu()->actions());
-    m_main.setResourceMenuBar(bar);
-    m_main.resourcePanel()->showView(ResourcePanel::View::Tree);
-    // Directories open: a user sees the resources, not only their folders.
-    m_tree->tree()->expandAll();
-}
-
-void ResourceShell::fillDataTables()
-{
-    QTreeWidget *list = m_main.resourcePanel()->dataTableList();
-    list->clear();
-    if (!m_ctx.db.isOpen())
-        return;
-    auto *root = new QTreeWidgetItem(list, {QStringLiteral("系统数据表")});
-    try {
-        for (const QString &t : DataTableNames(m_ctx.db))
-            new QTreeWidgetItem(root, {t});
-    } catch (const DbError &e) {
-        m_ctx.prompter.error(e.message());
-    }
-    list->expandAll();
-}
-
-void ResourceShell::toggleDataTables()
-{
-    if (!requireSystemUser())
-        return;
-    ResourcePanel *panel = m_main.resourcePanel();
-    if (panel->currentView() == ResourcePanel::View::DataTables) {
-        panel->showView(ResourcePanel::View::Tree);
-    } else {
-        fillDataTables();
-        panel->showView(ResourcePanel::View::DataTables);
-    }
-    panel->expand();
-}
-
-void ResourceShell::switchTreeAndOutlook()
-{
-    m_main.resourcePanel()->showView(ResourcePanel::View::Tree);
-    m_tree->toggleTreeView();
-}
-
-void ResourceShell::showTreeStyle()
-{
-    m_main.resourcePanel()->showView(ResourcePanel::View::Tree);
-    for (QAction *a : m_tree->styleMenu()->actions()) {
-        if (a->objectName() == QLatin1String("styleTree"))
-            a->trigger();
-    }
-}
-
-void ResourceShell::applyOutlookStyle(int style)
-{
-    m_main.resourcePanel()->showView(ResourcePanel::View::Tree);
-    m_tree->chooseStyle(style, style == 1 ? 9 : style == 2 ? 10 : 2);
 }
 
 // ---- opening -----------------------------------------------------------------------

@@ -7,11 +7,10 @@
 #include <optional>
 #include <utility>
 
-class QMenuBar;
-
 namespace vek {
 
 class ResourceOpener;
+class ResourceViews;
 class ShellSession;
 class ResourceTreeView;
 class TfrmMain;
@@ -30,6 +29,9 @@ public:
     bool openLibraryFile(const QString &path);
     bool openBrowseFile(const QString &path);
     bool closeLibrary(bool ask);
+    // Before another source is connected: asks "确认要关闭当前项目吗?" and closes the
+    // library; false when it stays open.
+    bool closeCurrentProject();
     void startServer();
     void connectDatabase();
     void connectNetworkApplication();
@@ -43,15 +45,9 @@ public:
     // Logs in as name without the dialog (the screenshot and automation route).
     void setUnattendedLogin(const QString &name, const QString &password);
 
-    // The resource panel.
-    void rebuildTree();
-    void toggleDataTables();
-    void fillDataTables();
-    void switchTreeAndOutlook();
-    void applyOutlookStyle(int style);
-    void showTreeStyle();
-    QMenuBar *resourceMenuBar() const;
-    ResourceTreeView *treeView() const { return m_tree; }
+    // The views of the resource panel.
+    ResourceViews &views() { return *m_views; }
+    ResourceTreeView *treeView() const;
 
     // Opening (from the tree, the outlook bar, the menu, or by title).
     void openResource(int id, const QString &title, int picture);
@@ -81,7 +77,7 @@ private:
 
     TfrmMain &m_main;
     AppContext &m_ctx;
-    ResourceTreeView *m_tree = nullptr;
+    ResourceViews *m_views = nullptr;
     ResourceOpener *m_opener = nullptr;
     ShellSession *m_session = nullptr;
     std::optional<std::pair<QString, QString>> m_unattended;

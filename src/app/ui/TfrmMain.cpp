@@ -4,13 +4,17 @@
 #include "app/ShellSession.h"
 #include "ShellRecordCommands.h"
 #include "WindowActions.h"
+#include "MainBars.h"
 #include "MainMenus.h"
 #include "ResourcePanel.h"
 #include "ResourceShell.h"
+#include "ResourceViews.h"
 #include "app/SettingsDefaults.h"
 #include "app/MessageCheck.h"
 #include "app/StartupChoice.h"
 #include "catalog/Catalog.h"
+#include "catalog/ResourceTree.h"
+#include "catalog/ui/ResourceTreeView.h"
 #include "grid/ui/RecordWindow.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
@@ -19,7 +23,6 @@
 #include "platform/ui/Icons.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
@@ -34,13 +37,12 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QVBoxLayout>
+#include <QHBoxLayout>
 
 namespace vek {
 
 namespace {
 const int kPanelWidths[] = {20, 390, 120, 160, 160, 65, 50};
-const char *const kStyleNames[] = {"Outlook风格", "2000风格", "XP风格", "树型窗口"};
 } // namespace
 
 TfrmMain::TfrmMain(AppContext &ctx, const Options &options, QWidget *parent)
@@ -52,6 +54,13 @@ TfrmMain::TfrmMain(AppContext &ctx, const Options &options, QWidget *parent)
     buildLayout();
     buildStatusBar();
     m_shell = new ResourceShell(*this, m_ctx);
+    connect(&m_shell->session(), &ShellSession::stateChanged, m_bars, &MainBars::applyMenus);
+    // The styles have one menu: the tree's, which the resource menu's copies tick as well.
+    QMenu *styles = m_shell->treeView()->styleMenu();
+    styles->addSeparator();
+    styles->addAction(action("actShowBackPicture"));
+    styles->addAction(action("actSetBackPicture"));
+    m_styleButton->setMenu(styles);
     buildTray();
     connectActions();
     new WindowActions(*this);
@@ -62,7 +71,6 @@ TfrmMain::TfrmMain(AppContext &ctx, const Options &options, QWidget *parent)
     const QString title = SettingText(m_ctx.ini, "vek2000", "AppTitle");
     setWindowTitle(title.isEmpty() ? DefaultAppTitle() : title);
     m_panel->setCaption(SettingText(m_ctx.ini, "vek2000", "InfoPlat"));
-    m_style = qBound(0, SettingInt(m_ctx.ini, "Outlook", "style"), 2);
     if (m_options.libraryArgument.isEmpty() && !m_options.sqlServer)
         setStatusText(1, QStringLiteral("请选择要打开的资源库!"));
     setStatusText(2, QStringLiteral("        用户未登录"));
@@ -95,18 +103,14 @@ QAction *TfrmMain::action(const QString &name) const
     return m_menus->action(name);
 }
 
+bool TfrmMain::libraryOpen() const
+{
+    return m_shell && m_shell->session().libraryOpen();
+}
+
 void TfrmMain::buildLayout()
 {
-    // Both menus live in one host, so switching between them never destroys either.
-    m_menuHost = new QWidget(this);
-    m_menuHost->setObjectName("menuHost");
-    auto *menuLayout = new QVBoxLayout(m_menuHost);
-    menuLayout->setContentsMargins(0, 0, 0, 0);
-    menuLayout->setSpacing(0);
-    menuLayout->addWidget(m_menus->systemMenuBar());
-    setMenuWidget(m_menuHost);
-    m_menus->systemMenuBar()->hide();
-
+    m_bars = new MainBars(*this, *m_menus);
     m_panel = new ResourcePanel(this);
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName("mdiArea");
@@ -155,17 +159,6 @@ void TfrmMain::buildStatusBar()
     m_styleButton->setToolTip(QStringLiteral("显示风格"));
     m_styleButton->setAutoRaise(true);
     m_styleButton->setFixedWidth(kPanelWidths[0] + 6);
-    auto *styleMenu = new QMenu(m_styleButton);
-    styleMenu->setObjectName("styleMenu");
-    auto *group = new QActionGroup(styleMenu);
-    for (int i = 0; i < 4; ++i) {
-        QAction *a = styleMenu->addAction(QString::fromUtf8(kStyleNames[i]));
-        a->setObjectName(QStringLiteral("style%1").arg(i));
-        a->setCheckable(true);
-        group->addAction(a);
-        connect(a, &QAction::triggered, this, [this, i] { setStyleIndex(i); });
-    }
-    m_styleButton->setMenu(styleMenu);
     m_styleButton->setPopupMode(QToolButton::InstantPopup);
     bar->addWidget(m_styleButton);
     for (int i = 1; i < 7; ++i) {
@@ -265,7 +258,7 @@ void TfrmMain::tick()
 void TfrmMain::updateActions()
 {
     ShellConditions c;
-    c.libraryOpen = m_shell && m_shell->session().libraryOpen();
+    c.libraryOpen = libraryOpen();
     c.browseMode = m_shell && m_shell->session().browsing();
     c.userLevel = m_ctx.user.loggedIn() || c.libraryOpen ? m_ctx.user.level : 1;
     RecordWindow *window = m_recordCommands ? m_recordCommands->currentWindow() : nullptr;
@@ -278,9 +271,11 @@ void TfrmMain::updateActions()
     if (m_recordCommands)
         m_recordCommands->sync();
     const bool system = c.libraryOpen && c.userLevel == 0 && !c.browseMode;
-    m_panel->treeSwitch()->setVisible(system);
+    m_panel->treeSwitch()->setVisible(action("actTreeSwitch")->isEnabled());
     action("actMasterDetail")->setVisible(system);
-    action("actShowToolBar")->setVisible(!m_menus->toolBar()->isVisible());
+    // One of the two shows: the one that changes the tool bar's state.
+    action("actShowToolBar")->setVisible(m_menus->toolBar()->isHidden());
+    action("actHideToolBar")->setVisible(!m_menus->toolBar()->isHidden());
 }
 
 void TfrmMain::toggleResourcePanel()
@@ -293,51 +288,12 @@ void TfrmMain::toggleResourcePanel()
     }
 }
 
-void TfrmMain::setResourceMenuBar(QMenuBar *bar)
-{
-    if (m_resourceMenuBar == bar)
-        return;
-    if (m_resourceMenuBar)
-        m_resourceMenuBar->deleteLater();
-    m_resourceMenuBar = bar;
-    if (bar) {
-        bar->setParent(m_menuHost);
-        m_menuHost->layout()->addWidget(bar);
-        // A rebuilt menu is left detached; "菜单管理" attaches it.
-        bar->hide();
-    }
-}
-
-bool TfrmMain::resourceMenuAttached() const
-{
-    return m_resourceMenuBar && !m_resourceMenuBar->isHidden();
-}
-
-void TfrmMain::toggleMenus()
-{
-    QMenuBar *system = m_menus->systemMenuBar();
-    if (resourceMenuAttached()) {
-        m_resourceMenuBar->hide();
-        system->show();
-    } else if (m_shell && m_shell->session().libraryOpen() && m_resourceMenuBar) {
-        m_resourceMenuBar->show();
-        system->hide();
-    } else {
-        system->show();
-    }
-}
-
 void TfrmMain::setStyleIndex(int style)
 {
-    const QList<QAction *> styles = m_styleButton->menu()->actions();
-    if (style >= 0 && style < styles.size())
-        styles[style]->setChecked(true);
-    if (style == 3) {
-        m_shell->showTreeStyle();
-        return;
-    }
-    m_style = style;
-    m_shell->applyOutlookStyle(style);
+    if (style == 3)
+        m_shell->treeView()->chooseStyle(-1, 0);
+    else
+        m_shell->treeView()->chooseStyle(style, OutlookPresetOfStyle(style));
 }
 
 void TfrmMain::startMessageTimer()
@@ -383,9 +339,8 @@ void TfrmMain::closeEvent(QCloseEvent *event)
         return;
     }
     m_closing = true;
-    // The tree style is remembered; the plain tree view is not a style.
-    if (!m_styleButton->menu()->actions().value(3)->isChecked())
-        m_ctx.ini.setInt("Outlook", "style", m_style);
+    m_shell->treeView()->saveStyle(m_ctx.ini);
+    m_bars->saveToolBar();
     if (m_tray)
         m_tray->hide();
     m_clock->stop();
@@ -405,11 +360,13 @@ void TfrmMain::connectActions()
     on("actLock", [this] { m_shell->lock(); });
     on("actChangePassword", [this] { m_shell->changePassword(); });
     on("actSysSet", [this] { m_shell->systemSettings(); });
-    on("actDataTables", [this] { m_shell->toggleDataTables(); });
+    on("actDataTables", [this] { m_shell->views().toggleDataTables(); });
     on("actFormList", [this] { toggleResourcePanel(); });
-    on("actMenuManage", [this] { toggleMenus(); });
+    on("actMenuManage", [this] { m_bars->toggleMenus(); });
     on("actExit", [this] { close(); });
-    connect(m_panel, &ResourcePanel::treeSwitchClicked, this, [this] { m_shell->switchTreeAndOutlook(); });
+    on("actTreeSwitch", [this] { m_shell->views().switchTreeAndOutlook(); });
+    on("actOpenNode", [this] { m_shell->views().openSelected(); });
+    connect(m_panel, &ResourcePanel::treeSwitchClicked, action("actTreeSwitch"), &QAction::trigger);
 }
 
 } // namespace vek

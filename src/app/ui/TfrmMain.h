@@ -8,7 +8,6 @@
 
 class QLabel;
 class QMdiArea;
-class QMenuBar;
 class QSplitter;
 class QSystemTrayIcon;
 class QTimer;
@@ -17,6 +16,7 @@ class QToolButton;
 namespace vek {
 
 class ShellRecordCommands;
+class MainBars;
 class MainMenus;
 class ResourcePanel;
 class ResourceShell;
@@ -40,11 +40,14 @@ public:
 
     AppContext &context() { return m_ctx; }
     MainMenus &menus() { return *m_menus; }
+    MainBars &bars() { return *m_bars; }
     QAction *action(const QString &name) const;
     ResourcePanel *resourcePanel() const { return m_panel; }
     QMdiArea *mdiArea() const { return m_mdi; }
     ResourceShell &shell() { return *m_shell; }
     ShellRecordCommands &recordCommands() { return *m_recordCommands; }
+    // A library (or a database browsed as plain tables) is open.
+    bool libraryOpen() const;
 
     // Status panels 0..6.
     QString statusText(int panel) const;
@@ -56,13 +59,8 @@ public:
     void updateActions();
     // Shows or hides the panel, as "窗体列表" does.
     void toggleResourcePanel();
-    // Switches between the resource menu and the system menu bar.
-    void toggleMenus();
-    // The menu bar built from the resource tree (replaces the previous one), detached.
-    void setResourceMenuBar(QMenuBar *bar);
-    bool resourceMenuAttached() const;
-    void setStyleIndex(int style); // 0 Outlook, 1 2000, 2 XP, 3 tree
-    int styleIndex() const { return m_style; }
+    // As the status bar's style menu does: 0 Outlook, 1 2000, 2 XP, 3 the tree view.
+    void setStyleIndex(int style);
 
     // The message check runs while a user is logged in (Message/Time seconds; 0 stops it).
     void startMessageTimer();
@@ -90,13 +88,12 @@ private:
     AppContext &m_ctx;
     Options m_options;
     MainMenus *m_menus = nullptr;
+    MainBars *m_bars = nullptr;
     ResourcePanel *m_panel = nullptr;
     ResourceShell *m_shell = nullptr;
     ShellRecordCommands *m_recordCommands = nullptr;
     QMdiArea *m_mdi = nullptr;
     QSplitter *m_splitter = nullptr;
-    QWidget *m_menuHost = nullptr;
-    QMenuBar *m_resourceMenuBar = nullptr;
     QToolButton *m_expandButton = nullptr;
     QList<QLabel *> m_statusPanels;
     QToolButton *m_styleButton = nullptr;
@@ -105,7 +102,6 @@ private:
     QTimer *m_messages = nullptr;
     bool m_started = false;
     bool m_closing = false;
-    int m_style = 0;
 };
 
 } // namespace vek

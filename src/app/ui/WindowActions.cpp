@@ -1,6 +1,5 @@
 #include "WindowActions.h"
 
-#include "MainMenus.h"
 #include "TfrmMain.h"
 #include "app/SettingsDefaults.h"
 #include "platform/AppPaths.h"
@@ -14,11 +13,9 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTextEdit>
-#include <QToolBar>
 #include <QUrl>
 
 namespace vek {
@@ -54,7 +51,6 @@ WindowActions::WindowActions(TfrmMain &main) : QObject(&main), m_main(main)
 {
     connectEditing();
     connectWindows();
-    connectToolBars();
 }
 
 void WindowActions::connectEditing()
@@ -117,45 +113,9 @@ void WindowActions::connectWindows()
         m_main.raise();
         m_main.activateWindow();
     });
+    connect(m_main.action("actStatusBar"), &QAction::toggled, m_main.statusBar(), &QStatusBar::setVisible);
     connect(mdi, &QMdiArea::subWindowActivated, this,
             [this](QMdiSubWindow *w) { m_main.setStatusText(3, w ? w->windowTitle() : QString()); });
-}
-
-void WindowActions::connectToolBars()
-{
-    MainMenus &menus = m_main.menus();
-    auto on = [this](const char *name, auto slot) {
-        connect(m_main.action(QString::fromLatin1(name)), &QAction::triggered, this, slot);
-    };
-    connect(m_main.action("actStatusBar"), &QAction::toggled, m_main.statusBar(), &QStatusBar::setVisible);
-    const std::pair<const char *, Qt::ToolBarArea> docks[] = {{"actDockTop", Qt::TopToolBarArea},
-                                                              {"actDockBottom", Qt::BottomToolBarArea},
-                                                              {"actDockLeft", Qt::LeftToolBarArea},
-                                                              {"actDockRight", Qt::RightToolBarArea}};
-    for (const auto &[name, area] : docks) {
-        on(name, [this, &menus, area = area] {
-            for (QToolBar *bar : {menus.toolBar(), menus.gridToolBar()}) {
-                const bool visible = bar->isVisible();
-                m_main.addToolBar(area, bar);
-                bar->setVisible(visible);
-            }
-        });
-    }
-    on("actShowToolBar", [this, &menus] {
-        menus.toolBar()->show();
-        if (!m_main.mdiArea()->subWindowList().isEmpty())
-            menus.gridToolBar()->show();
-        m_main.updateActions();
-    });
-    on("actHideToolBar", [this, &menus] {
-        menus.toolBar()->hide();
-        menus.gridToolBar()->hide();
-        m_main.updateActions();
-    });
-    for (QToolBar *bar : {menus.toolBar(), menus.gridToolBar()}) {
-        connect(bar, &QToolBar::customContextMenuRequested, this,
-                [&menus, bar](const QPoint &pos) { menus.toolBarMenu()->popup(bar->mapToGlobal(pos)); });
-    }
 }
 
 void WindowActions::about()

@@ -9,7 +9,7 @@ class TfrmMain;
 // The main window's commands that act on windows and text rather than on the library:
 // cut, copy, paste and undo on the focused text box, inserting the date, time or a file
 // name there, opening the link it holds, arranging the MDI windows, hiding the main
-// window, docking and showing the tool bars, and "关于".
+// window, the status bar, and "关于".
 class WindowActions : public QObject {
     Q_OBJECT
 public:
@@ -18,7 +18,6 @@ public:
 private:
     void connectEditing();
     void connectWindows();
-    void connectToolBars();
     void about();
     void insertFileName();
     void openLinkInFocus();

@@ -59,7 +59,7 @@ void OutlookBar::render(const QList<OutlookGroup> &groups, bool systemUser)
             auto *button = new QToolButton(page);
             button->setObjectName(QStringLiteral("outlookButton"));
             button->setText(escapeMnemonic(b.title));
-            button->setIcon(OutlookPictureIcon(b.picture));
+            button->setIcon(iconOf(b));
             button->setIconSize(QSize(32, 32));
             button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
             button->setAutoRaise(true);
@@ -104,6 +104,16 @@ void OutlookBar::render(const QList<OutlookGroup> &groups, bool systemUser)
     fillIconMenus(systemUser);
 }
 
+QIcon OutlookBar::iconOf(const OutlookButton &b) const
+{
+    if (!b.iconChosen && m_kindIcon) {
+        const QIcon icon = m_kindIcon(b);
+        if (!icon.isNull())
+            return icon;
+    }
+    return OutlookPictureIcon(b.picture);
+}
+
 void OutlookBar::fillIconMenus(bool systemUser)
 {
     m_buttonIconMenu->clear();
@@ -139,19 +149,29 @@ void OutlookBar::setGroupPicture(int picture)
 void OutlookBar::applyPreset(int preset)
 {
     m_preset = preset;
+    // Hovered and pressed buttons get a background of their own: the style's light hover
+    // panel under white labels left them unreadable.
     QString sheet;
     if (preset == 9)
         sheet = QStringLiteral("QToolBox { background: #d4d0c8; } QToolBox::tab { background: #d4d0c8; "
                                "border: 1px outset #ffffff; } QWidget#outlookGroup { background: #d4d0c8; } "
-                               "QToolButton { color: black; }");
+                               "QToolButton#outlookButton { color: black; border: 1px solid transparent; } "
+                               "QToolButton#outlookButton:hover { background: #ece9e2; border: 1px outset #ffffff; } "
+                               "QToolButton#outlookButton:pressed { background: #bfbbb2; border: 1px inset #ffffff; }");
     else if (preset == 10)
         sheet = QStringLiteral("QToolBox { background: #6f8fd8; } QToolBox::tab { background: qlineargradient("
                                "x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #c6d3f7); border-radius: 3px; } "
-                               "QWidget#outlookGroup { background: #6f8fd8; } QToolButton { color: white; }");
+                               "QWidget#outlookGroup { background: #6f8fd8; } "
+                               "QToolButton#outlookButton { color: white; border: 1px solid transparent; } "
+                               "QToolButton#outlookButton:hover { background: #3e5fae; border: 1px solid #c6d3f7; "
+                               "border-radius: 3px; } "
+                               "QToolButton#outlookButton:pressed { background: #2c4a92; }");
     else
         sheet = QStringLiteral("QToolBox { background: #808080; } QToolBox::tab { background: #c0c0c0; "
                                "border: 1px solid #606060; } QWidget#outlookGroup { background: #808080; } "
-                               "QToolButton { color: white; }");
+                               "QToolButton#outlookButton { color: white; border: 1px solid transparent; } "
+                               "QToolButton#outlookButton:hover { background: #5c5c5c; border: 1px solid #d0d0d0; } "
+                               "QToolButton#outlookButton:pressed { background: #4a4a4a; border: 1px solid #a0a0a0; }");
     setStyleSheet(sheet);
 }
 

@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <QToolBox>
+#include <functional>
 
 class QMenu;
 class QToolButton;
@@ -19,6 +20,11 @@ class OutlookBar : public QToolBox {
     Q_OBJECT
 public:
     OutlookBar(ResourceTreeOps &ops, QWidget *parent = nullptr);
+
+    // The icon of a button whose picture was never chosen: its kind's (an empty icon
+    // leaves the picture).
+    using KindIcon = std::function<QIcon(const OutlookButton &)>;
+    void setKindIcons(KindIcon icons) { m_kindIcon = std::move(icons); }
 
     void render(const QList<OutlookGroup> &groups, bool systemUser);
     void clearGroups();
@@ -42,6 +48,7 @@ Q_SIGNALS:
 
 private:
     void fillIconMenus(bool systemUser);
+    QIcon iconOf(const OutlookButton &b) const;
 
     ResourceTreeOps &m_ops;
     QMenu *m_buttonIconMenu;
@@ -50,6 +57,7 @@ private:
     int m_iconGroup = -1;
     QStringList m_groupTitles;
     int m_preset = 2;
+    KindIcon m_kindIcon;
 };
 
 } // namespace vek

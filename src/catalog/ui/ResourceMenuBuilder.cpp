@@ -19,18 +19,18 @@ const FixedItem kSep{nullptr, nullptr};
 const QList<FixedItem> &fileItems()
 {
     static const QList<FixedItem> items{
-        {"打开", "actOpen"},
-        {"关闭", "actClose"},
+        {"打开", "actOpenNode"},
+        {"关闭", "actCloseLibrary"},
         kSep,
-        {"管理模式", "actManageMode"},
-        {"树型窗口", "actTreeWindow"},
+        {"管理模式", "actMenuManage"},
+        {"树型窗口", "actTreeSwitch"},
         {"显示风格", "mnuStyle",
          {{"Outlook风格", "actStyleOutlook"},
           {"2000风格", "actStyle2000"},
           {"XP风格", "actStyleXP"},
           kSep,
-          {"显示背景图片", "actShowBackground"},
-          {"设置背景图片", "actSetBackground"}}},
+          {"显示背景图片", "actShowBackPicture"},
+          {"设置背景图片", "actSetBackPicture"}}},
         kSep,
         {"打印(&P)...", "actPrint"},
         {"打印预览(&V)...", "actPrintPreview"},
@@ -56,8 +56,8 @@ const QList<FixedItem> &editItems()
         {"定位", "mnuLocate",
          {{"第一条记录", "actFirst"}, {"上一条记录", "actPrior"}, {"下一条记录", "actNext"}, {"最后一条记录", "actLast"}}},
         {"记录维护", "mnuRecord",
-         {{"编辑记录(&E)", "actEditRecord"},
-          {"删除选择行(&M)", "actDeleteRows"},
+         {{"编辑记录(&E)", "actEdit"},
+          {"删除选择行(&M)", "actDeleteSelected"},
           {"添加复制(&O)", "actAddCopy"},
           {"插入记录(&I)", "actInsertRecord"},
           {"清空记录(&Z)", "actClearRecords"},
@@ -71,7 +71,7 @@ const QList<FixedItem> &editItems()
         {"插入符号...", "actInsertSymbol"},
         {"打开链接", "actOpenLink"},
         kSep,
-        {"代码维护", "mnuCodes", {{"代码维护(&I)...", "actCodeMaintenance"}, {"数据列表维护(&N)...", "actListMaintenance"}}},
+        {"代码维护", "mnuCodes", {{"代码维护(&I)...", "actCodeMaintain"}, {"数据列表维护(&N)...", "actListMaintain"}}},
         {"表状态(&S)", "actTableState"},
     };
     return items;
@@ -126,12 +126,12 @@ void addFixed(QMenu *menu, const QList<FixedItem> &items, const QHash<QString, Q
                     hooks.style(st, preset);
             });
         } else if (tmpl) {
+            // The copy is offered when its action is: a disabled action would ignore the click.
             QObject::connect(a, &QAction::triggered, tmpl, [tmpl] { tmpl->trigger(); });
+            QObject::connect(tmpl, &QAction::enabledChanged, a, &QAction::setEnabled);
+            a->setEnabled(tmpl->isEnabled());
         } else {
-            QObject::connect(a, &QAction::triggered, menu, [hooks, name] {
-                if (hooks.fixed)
-                    hooks.fixed(name);
-            });
+            a->setEnabled(false);
         }
     }
 }
@@ -146,15 +146,17 @@ QMenu *addFixedMenu(QMenu *menu, const char *caption, const char *name, const QL
     return sub;
 }
 
-void addEntries(QMenu *menu, const QList<MenuEntry> &entries, const ResourceMenuBuilder::Hooks &hooks)
+void addEntries(QMenu *menu, const QList<MenuEntry> &entries, const ResourceMenuBuilder::Hooks &hooks,
+                bool topLevel)
 {
     for (const MenuEntry &e : entries) {
-        const QIcon icon = hooks.icon ? hooks.icon(e.picture) : QIcon();
+        // A menu bar shows a top-level item's picture instead of its caption: those go without.
+        const QIcon icon = hooks.icon && !topLevel ? hooks.icon(e.picture) : QIcon();
         if (!e.children.isEmpty() || e.id == 0) {
             QMenu *sub = menu->addMenu(icon, ResourceMenuBuilder::captionOf(e));
             sub->setObjectName(e.name);
             sub->menuAction()->setObjectName(e.name);
-            addEntries(sub, e.children, hooks);
+            addEntries(sub, e.children, hooks, false);
             continue;
         }
         QAction *a = menu->addAction(icon, ResourceMenuBuilder::captionOf(e));
@@ -187,7 +189,7 @@ void ResourceMenuBuilder::build(QMenu *menu, const ResourceTreeModel &model, con
     qDeleteAll(menu->findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly));
     addFixedMenu(menu, "文件(&F)", "mnuFile", fileItems(), templates, hooks);
     addFixedMenu(menu, "编辑(&E)", "mnuEdit", editItems(), templates, hooks);
-    addEntries(menu, model.menu, hooks);
+    addEntries(menu, model.menu, hooks, true);
     addFixedMenu(menu, "帮助(&H)", "mnuHelp", helpItems(), templates, hooks);
 }
 

@@ -16,9 +16,9 @@ namespace {
 
 constexpr int kSize = 16;
 
-QPixmap canvas()
+QPixmap canvas(int size)
 {
-    QPixmap pm(kSize, kSize);
+    QPixmap pm(size, size);
     pm.fill(Qt::transparent);
     return pm;
 }
@@ -37,11 +37,13 @@ void drawSheet(QPainter &p)
     p.drawRect(2, 1, 12, 14);
 }
 
-// Simple drawn pictures, so that no image files are needed.
-QPixmap drawTreePicture(int picture)
+// Simple drawn pictures, so that no image files are needed; drawn on a 16-pixel grid
+// and scaled for larger sizes.
+QPixmap drawTreePicture(int picture, int size)
 {
-    QPixmap pm = canvas();
+    QPixmap pm = canvas(size);
     QPainter p(&pm);
+    p.scale(qreal(size) / kSize, qreal(size) / kSize);
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(QColor(60, 60, 60));
     switch (picture) {
@@ -138,8 +140,12 @@ QIcon TreePictureIcon(int picture, const QStringList &filePictures)
     }
     static QHash<int, QIcon> cache;
     auto it = cache.find(picture);
-    if (it == cache.end())
-        it = cache.insert(picture, QIcon(drawTreePicture(picture)));
+    if (it == cache.end()) {
+        QIcon icon;
+        for (int size : {kSize, 2 * kSize})
+            icon.addPixmap(drawTreePicture(picture, size));
+        it = cache.insert(picture, icon);
+    }
     return *it;
 }
 

@@ -43,8 +43,10 @@ ResourceTreeView::ResourceTreeView(AppContext &ctx, QWidget *parent)
     connect(m_tree, &ResourceTreeWidget::changed, this, [this] { markChanged(); });
     connect(m_outlook, &OutlookBar::openRequested, this, &ResourceTreeView::openRequested);
     connect(m_outlook, &OutlookBar::systemFunctionRequested, this, &ResourceTreeView::systemFunctionRequested);
-    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) { openItem(item, false); });
-    connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { openItem(item, true); });
+    connect(m_tree, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem *item) { openItem(item, OpenBy::DoubleClick); });
+    connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { openItem(item, OpenBy::Click); });
+    connect(m_tree, &ResourceTreeWidget::enterPressed, this, [this](QTreeWidgetItem *item) { openItem(item, OpenBy::Enter); });
     connect(m_tree, &QTreeWidget::currentItemChanged, this, [this] { updateActions(); });
     connect(m_tree, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { m_treeMenu->popup(m_tree->viewport()->mapToGlobal(pos)); });
@@ -150,7 +152,6 @@ void ResourceTreeView::rebuild()
 
     ResourceMenuBuilder::Hooks hooks;
     hooks.open = [this](int id, const QString &title, int picture) { Q_EMIT openRequested(id, title, picture); };
-    hooks.fixed = [this](const QString &name) { Q_EMIT fixedItemTriggered(name); };
     hooks.style = [this](int style, int preset) { chooseStyle(style, preset); };
     const QStringList files = m_model.filePictures;
     hooks.icon = [files](int picture) { return TreePictureIcon(picture, files); };
@@ -215,7 +216,7 @@ void ResourceTreeView::toggleTreeView()
 int ResourceTreeView::tickedStyle() const
 {
     QAction *a = m_styleGroup->checkedAction();
-    return a ? a->data().toInt() : 0;
+    return a ? a->data().toInt() : -1;
 }
 
 void ResourceTreeView::saveStyle(IniFile &ini) const
@@ -233,19 +234,26 @@ void ResourceTreeView::chooseStyle(int style, int preset)
     }
     if (style < 0) {
         showPage(true);
-        return;
+    } else {
+        m_outlook->applyPreset(preset);
+        showPage(false);
     }
-    m_outlook->applyPreset(preset);
-    showPage(false);
+    Q_EMIT styleChanged(style);
 }
 
-void ResourceTreeView::openItem(QTreeWidgetItem *item, bool singleClick)
+void ResourceTreeView::openSelected()
+{
+    openItem(m_tree->currentItem(), OpenBy::Enter);
+}
+
+void ResourceTreeView::openItem(QTreeWidgetItem *item, OpenBy by)
 {
     const NodeRef n = m_tree->nodeOf(item);
     if (!n.isValid() || n.kind == NodeKind::Directory)
         return;
-    // Built-in modules open at a single click, everything else at a double click.
-    if (singleClick != (n.kind == NodeKind::Module))
+    // Built-in modules open at a single click, everything else at a double click; Enter opens both.
+    const bool module = n.kind == NodeKind::Module;
+    if ((by == OpenBy::Click && !module) || (by == OpenBy::DoubleClick && module))
         return;
     Q_EMIT openRequested(n.resourceId, n.title, n.picture);
 }

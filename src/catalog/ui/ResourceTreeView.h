@@ -23,9 +23,8 @@ class ResourceTreeWidget;
 // stacked in this widget, and the resource menu, which the main window attaches
 // (menuBar()->addActions(resourceMenu()->actions())) when it wants it.
 //
-// The fixed items of the resource menu copy the main window's template actions handed
-// to setTemplateActions() (see ResourceMenuBuilder); items without a template emit
-// fixedItemTriggered(templateName). The tree's maintenance commands are the actions of
+// The fixed items of the resource menu copy the main window's actions handed to
+// setTemplateActions() (see ResourceMenuBuilder). The tree's maintenance commands are the actions of
 // treeMenu(), found by objectName: actNewMainDir, actNewSubDir, actRename, actDelete,
 // actOrder, actAddExternal, actEditExternal, actProperties, actExpand, actCollapse.
 class ResourceTreeView : public QWidget {
@@ -49,9 +48,9 @@ public:
     bool treeChanged() const { return m_changed; }
     bool treeViewShown() const;
     int outlookPreset() const;
-    // The ticked style (0 Outlook, 1 2000, 2 XP), or -1 when "树型窗口" is ticked.
+    // The ticked style (0 Outlook, 1 2000, 2 XP), or -1 when "树型窗口" (or nothing) is ticked.
     int tickedStyle() const;
-    // Writes Outlook/style on closing; nothing when "树型窗口" is ticked.
+    // Writes Outlook/style on closing; nothing when "树型窗口" (or nothing) is ticked.
     void saveStyle(IniFile &ini) const;
     bool resourceMenuHasResources() const { return !m_model.menu.isEmpty(); }
 
@@ -65,6 +64,8 @@ public Q_SLOTS:
     // The tree switch: rebuilds first when the tree was changed since.
     void toggleTreeView();
     void chooseStyle(int style, int preset);
+    // Opens the selected node, as a double-click or Enter does.
+    void openSelected();
 
     void newMainDirectory();
     void newSubDirectory();
@@ -79,7 +80,8 @@ Q_SIGNALS:
     void openRequested(int id, const QString &title, int picture);
     void systemFunctionRequested(const QString &caption);
     void propertiesRequested(const vek::ResourceProperties &properties);
-    void fixedItemTriggered(const QString &templateName);
+    // A style was chosen (-1: "树型窗口").
+    void styleChanged(int style);
     // After every rebuild; the main window hides its own menu bar when the resource
     // menu holds resources.
     void rebuilt(bool menuHasResources);
@@ -89,7 +91,9 @@ private:
     void updateActions();
     void markChanged() { m_changed = true; }
     void showPage(bool treePage);
-    void openItem(QTreeWidgetItem *item, bool singleClick);
+    // How the user asked to open a node: modules open at a click, the others at a double-click.
+    enum class OpenBy { Click, DoubleClick, Enter };
+    void openItem(QTreeWidgetItem *item, OpenBy by);
     void addNewNode(const OpResult &r, NodeKind kind, const QString &filePath);
 
     AppContext &m_ctx;

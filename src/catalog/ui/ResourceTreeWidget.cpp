@@ -5,6 +5,7 @@
 
 #include <QAbstractItemDelegate>
 #include <QDropEvent>
+#include <QKeyEvent>
 
 namespace vek {
 
@@ -181,6 +182,17 @@ void ResourceTreeWidget::dropEvent(QDropEvent *event)
         dropAt(event->position().toPoint());
     event->setDropAction(Qt::IgnoreAction);
     event->accept();
+}
+
+void ResourceTreeWidget::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && state() != EditingState && currentItem()) {
+        Q_EMIT enterPressed(currentItem());
+        event->accept();
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
 }
 
 } // namespace vek

@@ -41,9 +41,12 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // Enter or Return on a node (not while its text is edited).
+    void enterPressed(QTreeWidgetItem *item);
 
 protected:
     void dropEvent(QDropEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void itemEdited(QTreeWidgetItem *item, int column);

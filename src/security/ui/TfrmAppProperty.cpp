@@ -10,7 +10,6 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -133,10 +132,13 @@ void TfrmAppProperty::buildGeneralPage(QWidget *page)
 {
     const AppPropertyGeneral &p = m_model.properties();
     auto *form = new QFormLayout(page);
+    // Facts, not fields: shown as selectable text, so nothing looks as if it took typing.
     auto line = [&](const QString &label, const QString &text, const char *name) {
-        auto *edit = new QLineEdit(text, page);
+        auto *edit = new QLabel(text, page);
         edit->setObjectName(QLatin1String(name));
-        edit->setReadOnly(true);
+        edit->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        edit->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        edit->setMinimumHeight(edit->sizeHint().height() + 4);
         auto *l = new QLabel(label, page);
         l->setObjectName(QStringLiteral("lbl") + QLatin1String(name).mid(3));
         form->addRow(l, edit);

@@ -1,12 +1,13 @@
 #include "app/ui/MainMenus.h"
 #include "app/ui/ResourcePanel.h"
 #include "app/ui/ResourceShell.h"
+#include "app/ui/ResourceViews.h"
 #include "app/ui/TfrmMain.h"
 #include "catalog/Catalog.h"
 #include "catalog/ResourceTree.h"
 #include "grid/ui/TfrmDBGrid.h"
 #include "platform/Query.h"
-#include "support/DemoFixture.h"
+#include "MainWindowFixture.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -22,37 +23,15 @@ using namespace vek;
 
 namespace {
 
-class MainWindow : public ::testing::Test {
+class MainWindow : public test::MainWindowTest {
 protected:
-    void SetUp() override
-    {
-        TfrmMain::Options o;
-        o.autoStart = false;
-        main = std::make_unique<TfrmMain>(*f.ctx, o);
-    }
-    void TearDown() override
-    {
-        // Closing asks; the tests that do not close answer nothing.
-        main.reset();
-    }
-    bool openAs(const QString &user, const QString &password)
-    {
-        main->shell().setUnattendedLogin(user, password);
-        return main->shell().openLibraryFile(f.libraryPath());
-    }
-    bool enabled(const char *name) { return main->action(name)->isEnabled(); }
     // Opens the grid application 学生档案 from the tree; null when no window came up.
     TfrmDBGrid *openStudents()
     {
-        const int id = count("SELECT id FROM usys_system WHERE AppTitle = :HostT", {{":HostT", QStringLiteral("学生档案")}});
-        main->shell().openResource(id, QStringLiteral("学生档案"), Picture::Grid);
+        main->shell().openResource(idOf(QStringLiteral("学生档案")), QStringLiteral("学生档案"), Picture::Grid);
         const QList<QMdiSubWindow *> windows = main->mdiArea()->subWindowList();
         return windows.size() == 1 ? qobject_cast<TfrmDBGrid *>(windows.first()->widget()) : nullptr;
     }
-    int count(const QString &sql, Binds binds = {}) { return Query::scalar(f.db, sql, binds).toInt(); }
-
-    test::DemoFixture f;
-    std::unique_ptr<TfrmMain> main;
 };
 
 } // namespace
@@ -221,7 +200,7 @@ TEST_F(MainWindow, AnOrdinaryUserGetsNoSystemCommandsByAnyRoute)
     main->shell().systemSettings();
     EXPECT_EQ(f.prompter.lastText(), "您没有权利使用本模块或打开发生错误,请与管理员联系！");
     f.prompter.clear();
-    main->shell().toggleDataTables();
+    main->shell().views().toggleDataTables();
     EXPECT_EQ(f.prompter.lastText(), "您没有权利使用本模块或打开发生错误,请与管理员联系！");
 }
 
@@ -236,7 +215,7 @@ TEST_F(MainWindow, TheExitQuestionCanKeepTheWindow)
     EXPECT_TRUE(main->close());
 }
 
-TEST_F(MainWindow, PanelMenusAndInsertCommands)
+TEST_F(MainWindow, PanelAndInsertCommands)
 {
     ASSERT_TRUE(openAs("admin", "admin"));
     main->show();
@@ -245,11 +224,6 @@ TEST_F(MainWindow, PanelMenusAndInsertCommands)
     EXPECT_TRUE(panel->isCollapsed());
     main->action("actFormList")->trigger();
     EXPECT_FALSE(panel->isCollapsed());
-
-    QMenuBar *system = main->menus().systemMenuBar();
-    EXPECT_TRUE(system->isHidden());
-    main->action("actMenuManage")->trigger();
-    EXPECT_FALSE(system->isHidden() && !main->resourceMenuAttached()) << "one of the two menus shows";
 
     auto *edit = new QLineEdit(main.get());
     edit->show();

@@ -78,28 +78,27 @@ TEST_P(TreeView, RendersTreeOutlookAndMenuFromOneWalk)
     EXPECT_TRUE(prompter.shown().isEmpty());
 }
 
-TEST_P(TreeView, FixedItemsTriggerTheMainWindowsActions)
+TEST_P(TreeView, FixedItemsFollowTheActionsTheyCopy)
 {
     QAction open("打开");
-    open.setObjectName("actOpen");
+    open.setObjectName("actOpenNode");
     int opens = 0;
     QObject::connect(&open, &QAction::triggered, [&] { ++opens; });
     view->setTemplateActions({&open});
-    QStringList placeholders;
-    QObject::connect(view.get(), &ResourceTreeView::fixedItemTriggered, [&](const QString &n) { placeholders << n; });
+    open.setEnabled(false);
     view->rebuild();
 
-    QAction *copy = view->resourceMenu()->findChild<QAction *>("actOpen1");
+    QAction *copy = view->resourceMenu()->findChild<QAction *>("actOpenNode1");
     ASSERT_TRUE(copy);
+    EXPECT_FALSE(copy->isEnabled()) << "offered only when its action is";
     open.setEnabled(true);
+    EXPECT_TRUE(copy->isEnabled());
     copy->trigger();
     EXPECT_EQ(opens, 1);
     QAction *exit = view->resourceMenu()->findChild<QAction *>("actExit1");
     ASSERT_TRUE(exit);
     EXPECT_EQ(exit->text(), "退出");
-    exit->trigger();
-    EXPECT_EQ(placeholders, QStringList{"actExit"});
-    EXPECT_EQ(opens, 1);
+    EXPECT_FALSE(exit->isEnabled()) << "no action to copy";
 }
 
 TEST_P(TreeView, OpensByDoubleClickAndModulesBySingleClick)

@@ -8,6 +8,7 @@
 #include "catalog/ui/ResourceTreeWidget.h"
 #include "catalog/ui/TfrmOrder.h"
 #include "catalog/ui/TfrmToolAdd.h"
+#include "support/ModalDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,21 +29,6 @@ struct Opened {
     QString title;
     int picture;
 };
-
-// Runs f on the modal dialog once it is shown; a dialog nobody handled is rejected,
-// so that no test can block on it.
-inline void onModal(std::function<void(QDialog *)> f)
-{
-    QTimer::singleShot(0, [f] {
-        auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (dlg)
-            f(dlg);
-    });
-    QTimer::singleShot(3000, [] {
-        if (auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-            dlg->reject();
-    });
-}
 
 inline void sendMouse(QWidget *w, QEvent::Type type, const QPoint &pos)
 {

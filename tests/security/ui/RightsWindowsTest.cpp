@@ -94,7 +94,7 @@ TEST_P(RightsWindows, PropertiesConfirmWritesOnlyWhatWasTicked)
     ASSERT_TRUE(dlg.load(form));
     showAccessPage(dlg);
     EXPECT_EQ(dlg.windowTitle(), "应用窗体属性");
-    EXPECT_EQ(child<QLineEdit>(&dlg, "edtCreateDate")->text(), "2024-03-05 08:30:00");
+    EXPECT_EQ(child<QLabel>(&dlg, "edtCreateDate")->text(), "2024-03-05 08:30:00");
     EXPECT_EQ(child<QLabel>(&dlg, "lblTable")->text(), "表名称:");
     EXPECT_EQ(child<QTabWidget>(&dlg, "pages")->tabText(1), "访问控制");
 
@@ -140,7 +140,7 @@ TEST_P(RightsWindows, PropertiesOnlyInformOtherUsers)
     TfrmAppProperty info(as("admin", 0));
     ASSERT_TRUE(info.load(link));
     EXPECT_EQ(child<QLabel>(&info, "lblTable")->text(), "文件名称:");
-    EXPECT_EQ(child<QLineEdit>(&info, "edtTable")->text(), "www.example.org");
+    EXPECT_EQ(child<QLabel>(&info, "edtTable")->text(), "www.example.org");
 
     const int hidden = addResource("工资", "工资", "0", "alice", false);
     TfrmAppProperty refused(as("dave", 1));
