@@ -1,6 +1,5 @@
 #include "platform/IniDocument.h"
 
-#include <QStringDecoder>
 #include <QStringEncoder>
 
 namespace vek {
@@ -47,7 +46,7 @@ qsizetype findAscii(const QByteArray &s, char c, qsizetype from, IniEncoding enc
 
 // ---- lines --------------------------------------------------------------------------
 
-IniDocument IniDocument::parse(const QByteArray &data)
+IniDocument IniDocument::parse(const QByteArray &data, std::optional<IniEncoding> known)
 {
     IniDocument doc;
     QByteArray body = data;
@@ -55,27 +54,28 @@ IniDocument IniDocument::parse(const QByteArray &data)
         doc.encoding = IniEncoding::Utf8Bom;
         body.remove(0, kBom.size());
     } else {
-        doc.encoding = isValidUtf8(body) ? IniEncoding::Utf8 : IniEncoding::Gb18030;
+        // What the bytes tell wins; where they tell nothing the known encoding stays.
+        const auto told = OutsideText::evidence(body);
+        doc.encoding = told ? *told : known == IniEncoding::Gb18030 ? IniEncoding::Gb18030 : IniEncoding::Utf8;
     }
-    const qsizetype firstLf = body.indexOf('\n');
-    doc.eol = firstLf > 0 && body.at(firstLf - 1) == '\r' ? QByteArray("\r\n")
-                                                          : QByteArray("\n");
+    // CR LF, LF and a CR alone all end a line (no GB18030 trail byte is a CR or LF).
     qsizetype pos = 0;
+    bool firstEol = true;
     while (pos < body.size()) {
         Line line;
-        const qsizetype lf = body.indexOf('\n', pos);
-        if (lf < 0) {
-            line.text = body.mid(pos);
-            pos = body.size();
-        } else {
-            line.text = body.mid(pos, lf - pos);
-            line.eol = "\n";
-            if (line.text.endsWith('\r')) {
-                line.text.chop(1);
-                line.eol = "\r\n";
-            }
-            pos = lf + 1;
+        qsizetype end = pos;
+        while (end < body.size() && body.at(end) != '\n' && body.at(end) != '\r')
+            ++end;
+        line.text = body.mid(pos, end - pos);
+        if (end < body.size()) {
+            const bool crlf = body.at(end) == '\r' && end + 1 < body.size() && body.at(end + 1) == '\n';
+            line.eol = crlf ? QByteArray("\r\n") : QByteArray(1, body.at(end));
+            if (firstEol)
+                doc.eol = line.eol;
+            firstEol = false;
+            end += line.eol.size();
         }
+        pos = end;
         classify(line, doc.encoding);
         doc.lines.append(line);
     }
@@ -137,8 +137,7 @@ QString IniDocument::decode(const QByteArray &bytes, IniEncoding encoding)
 {
     if (encoding != IniEncoding::Gb18030)
         return QString::fromUtf8(bytes);
-    QStringDecoder decoder(kGb18030, QStringConverter::Flag::Stateless);
-    return decoder.decode(bytes);
+    return OutsideText::decode(bytes, encoding);
 }
 
 bool IniDocument::encode(const QString &text, IniEncoding encoding, QByteArray *out)
@@ -220,10 +219,7 @@ bool IniDocument::sameName(const QString &a, const QString &b)
 
 bool IniDocument::isValidUtf8(const QByteArray &bytes)
 {
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const QString decoded = decoder.decode(bytes); // decode() is lazy: convert to run it
-    Q_UNUSED(decoded);
-    return !decoder.hasError();
+    return OutsideText::isValidUtf8(bytes);
 }
 
 bool IniDocument::hasLineBreakOrNul(const QByteArray &bytes)
