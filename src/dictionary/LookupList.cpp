@@ -1,7 +1,6 @@
 #include "LookupList.h"
 
 #include "platform/SqlLexer.h"
-#include "platform/StoredStatement.h"
 
 #include "platform/DbError.h"
 #include "platform/Query.h"
@@ -135,7 +134,7 @@ LookupChoices LookupList::build(TDModule &db, const QString &columns, const QStr
         if (!tail.trimmed().isEmpty())
             sql += "\n" + tail.trimmed();
         Query q(db);
-        q.prepare(StoredStatement::single(sql)).exec();
+        q.prepare(sql).exec(); // Query lets one statement through, no more
         const int width = storageWidth(*code);
         QStringList seen;
         QStringList lines;

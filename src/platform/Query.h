@@ -5,20 +5,25 @@
 #include <QString>
 #include <QVariant>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 
 namespace vek {
 
+class ServerStatement;
 class TDModule;
 
 using Binds = std::initializer_list<std::pair<const char *, QVariant>>;
 
 // A prepared statement on the shared connection. Values are always bound (":HostX"),
 // converted to the engine's storage form by the dialect; every failure throws DbError.
+// A text of more than one statement is refused; on the server every statement is
+// prepared by the server itself (ServerStatement), which refuses one as well.
 class Query {
 public:
     explicit Query(TDModule &db);
     Query(TDModule &db, const QString &sql, Binds binds = {});
+    ~Query();
 
     Query &prepare(const QString &sql);
     Query &bind(const QString &name, const QVariant &value);
@@ -41,6 +46,7 @@ private:
     TDModule &m_db;
     QSqlQuery m_q;
     QString m_sql;
+    std::unique_ptr<ServerStatement> m_server;
 };
 
 } // namespace vek
