@@ -40,6 +40,7 @@ Query &Query::prepare(const QString &sql)
     if (!m_db.isOpen())
         throw DbError(QStringLiteral("数据库没有连接"), sql);
     m_server.reset();
+    m_changed = -1;
     if (m_db.engine() == Engine::Postgres) {
         m_server = std::make_unique<ServerStatement>(m_db, m_sql);
         return *this;
@@ -64,8 +65,15 @@ Query &Query::bind(const QString &name, const QVariant &value)
 Query &Query::exec()
 {
     if (m_server) {
-        if (!m_q.exec(m_server->executeText()))
+        if (!m_server->returnsRows()) {
+            try {
+                m_changed = m_server->execute();
+            } catch (const DbError &e) {
+                throw DbError(e.message(), m_sql);
+            }
+        } else if (!m_q.exec(m_server->executeText())) {
             throw DbError::fromSql(m_q.lastError(), m_sql);
+        }
         return *this;
     }
     if (!m_q.exec())

@@ -33,7 +33,7 @@ public:
     QVariant value(int i) const { return m_q.value(i); }
     QVariant value(const QString &name) const { return m_q.value(name); }
     QSqlRecord record() const { return m_q.record(); }
-    int numRowsAffected() const { return m_q.numRowsAffected(); }
+    int numRowsAffected() const { return m_changed >= 0 ? m_changed : m_q.numRowsAffected(); }
     QSqlQuery &raw() { return m_q; }
     const QString &sql() const { return m_sql; }
 
@@ -47,6 +47,7 @@ private:
     QSqlQuery m_q;
     QString m_sql;
     std::unique_ptr<ServerStatement> m_server;
+    int m_changed = -1; // rows changed by a server statement that returns none
 };
 
 } // namespace vek

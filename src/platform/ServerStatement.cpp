@@ -10,6 +10,7 @@
 #include <QSqlDriver>
 #include <QTime>
 #include <cmath>
+#include <vector>
 #include <libpq-fe.h>
 
 namespace vek {
@@ -75,6 +76,34 @@ QString positional(const QString &sql, QStringList *params)
     return out;
 }
 
+// A value in the server's text form, as the extended protocol takes it apart from the text.
+QByteArray textForm(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return v.toBool() ? "t" : "f";
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = v.toDouble();
+        if (std::isnan(d))
+            return "NaN";
+        if (std::isinf(d))
+            return d > 0 ? "Infinity" : "-Infinity";
+        return QString::number(d, 'g', QLocale::FloatingPointShortest).toLatin1();
+    }
+    case QMetaType::QDate:
+        return v.toDate().toString(Qt::ISODate).toLatin1();
+    case QMetaType::QTime:
+        return v.toTime().toString(QStringLiteral("HH:mm:ss.zzz")).toLatin1();
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
+    case QMetaType::QByteArray:
+        return "\\x" + v.toByteArray().toHex();
+    default:
+        return v.toString().toUtf8();
+    }
+}
+
 QString escapedText(const QString &text)
 {
     QString out = QStringLiteral("E'");
@@ -103,6 +132,11 @@ ServerStatement::ServerStatement(TDModule &db, const QString &sql) : m_db(db)
         throw DbError(reason, sql);
     m_name = name;
     m_connection = db.connectionSerial();
+    // Rows or not decides how it runs: transaction commands (ROLLBACK TO SAVEPOINT) must
+    // run in a failed transaction, where the server refuses an EXECUTE.
+    PGresult *described = PQdescribePrepared(conn, name.constData());
+    m_returnsRows = !described || PQresultStatus(described) != PGRES_COMMAND_OK || PQnfields(described) > 0;
+    PQclear(described);
 }
 
 ServerStatement::~ServerStatement()
@@ -127,6 +161,33 @@ QString ServerStatement::executeText() const
     for (const QString &param : m_params)
         values << literal(m_values.value(param));
     return sql + QLatin1Char('(') + values.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+int ServerStatement::execute()
+{
+    PGconn *conn = connectionOf(m_db);
+    std::vector<QByteArray> texts;
+    std::vector<const char *> values;
+    texts.reserve(m_params.size());
+    for (const QString &param : m_params) {
+        const QVariant v = m_values.value(param);
+        if (!v.isValid() || v.isNull()) {
+            values.push_back(nullptr);
+            continue;
+        }
+        texts.push_back(textForm(v));
+        values.push_back(texts.back().constData());
+    }
+    PGresult *result = PQexecPrepared(conn, m_name.constData(), int(values.size()), values.data(), nullptr, nullptr, 0);
+    const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        const QString reason = reasonOf(conn, result);
+        PQclear(result);
+        throw DbError(reason);
+    }
+    const int changed = QByteArray(PQcmdTuples(result)).toInt();
+    PQclear(result);
+    return changed;
 }
 
 QString ServerStatement::literal(const QVariant &v)

@@ -62,8 +62,8 @@ TEST(StoredStatements, OneStatementAsTheEngineReadsIt)
         {"select E'\\'' ; delete from t; -- '", true, false},
         {"select E'\\'' as q from t", false, true},
         {"select * from t where a = E'x' -- ;", true, true},
-        // Block comments nest on the server only: either way the ; counts.
-        {"select 1 /* a /* b */ ; delete from t; /* */ */", false, false},
+        // Block comments nest on the server only: there the ; is inside one.
+        {"select 1 /* a /* b */ ; delete from t; /* */ */", false, true},
         {"select [a;b] from t", true, false},
         {"select 1 -- it's\nfrom t", true, true},
     };
