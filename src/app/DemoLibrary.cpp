@@ -222,44 +222,41 @@ void createRights(TDModule &db)
     }
 }
 
+// Everything the demo adds to a new library, in one transaction.
+void fillDemo(TDModule &db)
+{
+    Transaction tx(db);
+    using K = Column::Kind;
+    createTable(db, QStringLiteral("学生档案"),
+                {{"编号", K::Text, "varchar(10)"}, {"姓名", K::Text}, {"性别", K::Text, "varchar(2)"},
+                 {"出生日期", K::Date}, {"班级", K::Text}, {"入学成绩", K::Float},
+                 {"当前状态", K::Text, "varchar(10)"}, {"个人主页", K::Text, "varchar(100)"}},
+                "students.csv");
+    createTable(db, QStringLiteral("教师"),
+                {{"工号", K::Text, "varchar(10)"}, {"姓名", K::Text}, {"性别", K::Text, "varchar(2)"},
+                 {"任教学科", K::Text}, {"电话", K::Text}},
+                "teachers.csv");
+    createTable(db, QStringLiteral("班级管理"),
+                {{"班级编号", K::Text, "varchar(4)"}, {"班级名称", K::Text}, {"年级", K::Text, "varchar(10)"},
+                 {"班主任", K::Text}, {"教室", K::Text}},
+                "classes.csv");
+    createScoreLog(db);
+    AddDemoDictionary(db);
+    createResources(db);
+    createUsers(db);
+    createRights(db);
+    WriteAppTitle(db, QStringLiteral("育英学校信息管理"));
+    tx.commit();
+}
+
 } // namespace
 
 bool MakeDemoLibrary(const QString &path, Prompter &prompter)
 {
     TDModule db;
-    const QString created = CreateLibrary(db, path, prompter);
-    if (created.isEmpty())
-        return false;
-    try {
-        Transaction tx(db);
-        using K = Column::Kind;
-        createTable(db, QStringLiteral("学生档案"),
-                    {{"编号", K::Text, "varchar(10)"}, {"姓名", K::Text}, {"性别", K::Text, "varchar(2)"},
-                     {"出生日期", K::Date}, {"班级", K::Text}, {"入学成绩", K::Float},
-                     {"当前状态", K::Text, "varchar(10)"}, {"个人主页", K::Text, "varchar(100)"}},
-                    "students.csv");
-        createTable(db, QStringLiteral("教师"),
-                    {{"工号", K::Text, "varchar(10)"}, {"姓名", K::Text}, {"性别", K::Text, "varchar(2)"},
-                     {"任教学科", K::Text}, {"电话", K::Text}},
-                    "teachers.csv");
-        createTable(db, QStringLiteral("班级管理"),
-                    {{"班级编号", K::Text, "varchar(4)"}, {"班级名称", K::Text}, {"年级", K::Text, "varchar(10)"},
-                     {"班主任", K::Text}, {"教室", K::Text}},
-                    "classes.csv");
-        createScoreLog(db);
-        AddDemoDictionary(db);
-        createResources(db);
-        createUsers(db);
-        createRights(db);
-        WriteAppTitle(db, QStringLiteral("育英学校信息管理"));
-        tx.commit();
-    } catch (const DbError &e) {
-        db.close();
-        QFile::remove(created);
-        prompter.error(QStringLiteral("演示资源库创建失败: ") + e.message());
-        return false;
-    }
-    return true;
+    // Built whole under a temporary name: a kill half-way leaves no empty library whose
+    // admin has no password.
+    return !CreateLibrary(db, path, prompter, fillDemo).isEmpty();
 }
 
 void WriteDemoSettings(IniFile &ini)
