@@ -7,6 +7,7 @@
 #include "platform/IniFile.h"
 #include "platform/PasswordCodec.h"
 #include "platform/Query.h"
+#include "platform/SqlLexer.h"
 #include "platform/TDModule.h"
 
 #include <QDate>
@@ -18,31 +19,6 @@
 namespace vek {
 
 namespace {
-
-bool isWordChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == '_';
-}
-
-// Position of the word needle outside single-quoted literals, from 'from', ignoring case.
-qsizetype findOutsideQuotes(const QString &text, const QString &needle, qsizetype from = 0)
-{
-    bool quoted = false;
-    for (qsizetype i = 0; i + needle.size() <= text.size(); ++i) {
-        if (text[i] == '\'') {
-            quoted = !quoted;
-            continue;
-        }
-        if (quoted || i < from || QStringView(text).mid(i, needle.size()).compare(needle, Qt::CaseInsensitive) != 0)
-            continue;
-        const qsizetype end = i + needle.size();
-        // Part of a longer name ("CreateUserName") is not the keyword.
-        if ((i > 0 && isWordChar(text[i - 1]) && needle[0] != '&') || (end < text.size() && isWordChar(text[end])))
-            continue;
-        return i;
-    }
-    return -1;
-}
 
 QString fromStoredPassword(const QString &stored)
 {
@@ -57,20 +33,32 @@ QString fromStoredPassword(const QString &stored)
 PreparedFilter PrepareFilter(const QString &stored, const QString &userName, const QDate &today)
 {
     PreparedFilter f;
-    QString text = stored;
-    // "field=UserName": the current user's name, as a bound value instead of pasted text.
-    const qsizetype at = findOutsideQuotes(text, QStringLiteral("UserName"));
-    if (at >= 0) {
-        text.replace(at, 8, QStringLiteral(":HostCurrentUser"));
-        f.binds.insert(QStringLiteral(":HostCurrentUser"), userName);
-    }
-    int n = 0;
-    for (qsizetype pos = findOutsideQuotes(text, QStringLiteral("&Now")); pos >= 0;
-         pos = findOutsideQuotes(text, QStringLiteral("&Now"), pos)) {
-        const QString name = QStringLiteral(":HostNow%1").arg(n++);
-        text.replace(pos, 4, name);
-        f.binds.insert(name, today);
-        pos += name.size();
+    QString text;
+    text.reserve(stored.size());
+    int nows = 0;
+    // Read as the filter reader reads it: "UserName" inside '...', "..." or [...] is text
+    // or a column, not the current user. Every bare one is the user, as a bound value.
+    SqlLexer lex(stored, SqlLexer::FilterText);
+    bool afterDot = false;
+    for (SqlToken t = lex.next(); t.kind != SqlToken::End; t = lex.next()) {
+        const QStringView raw = lex.raw(t);
+        const bool word = t.kind == SqlToken::Word;
+        if (word && !afterDot && raw.compare(u"UserName", Qt::CaseInsensitive) == 0) {
+            text += QStringLiteral(":HostCurrentUser");
+            f.binds.insert(QStringLiteral(":HostCurrentUser"), userName);
+        } else if (t.kind == SqlToken::Symbol && raw == u"&" && lex.text().mid(t.end()).startsWith(u"now", Qt::CaseInsensitive)
+                   && (t.end() + 3 == lex.text().size() || !SqlLexer::isNameChar(lex.text()[t.end() + 3]))) {
+            // "&Now": today's date.
+            const QString name = QStringLiteral(":HostNow%1").arg(nows++);
+            text += name;
+            f.binds.insert(name, today);
+            lex.setPosition(t.end() + 3);
+        } else {
+            text += raw;
+        }
+        // t.UserName names a column of t.
+        if (t.kind != SqlToken::Space)
+            afterDot = t.kind == SqlToken::Symbol && raw == u".";
     }
     f.text = text.trimmed();
     return f;

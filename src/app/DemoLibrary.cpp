@@ -253,18 +253,9 @@ void FillDemoLibrary(TDModule &db, int scoreRows)
 bool MakeDemoLibrary(const QString &path, Prompter &prompter)
 {
     TDModule db;
-    const QString created = CreateLibrary(db, path, prompter);
-    if (created.isEmpty())
-        return false;
-    try {
-        FillDemoLibrary(db);
-    } catch (const DbError &e) {
-        db.close();
-        QFile::remove(created);
-        prompter.error(QStringLiteral("演示资源库创建失败: ") + e.message());
-        return false;
-    }
-    return true;
+    // Built whole under a temporary name: a kill half-way leaves no empty library whose
+    // admin has no password.
+    return !CreateLibrary(db, path, prompter, [](TDModule &filled) { FillDemoLibrary(filled); }).isEmpty();
 }
 
 void WriteDemoSettings(IniFile &ini)

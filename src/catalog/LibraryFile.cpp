@@ -1,11 +1,11 @@
 #include "LibraryFile.h"
 
 #include "Catalog.h"
+#include "LibraryBuild.h"
 #include "platform/DbError.h"
 #include "platform/Prompter.h"
 #include "platform/TDModule.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace vek {
@@ -27,26 +27,22 @@ QString LibraryFileName(const QString &chosen)
     return ext == QLatin1String(".VEK") ? chosen : chosen + QStringLiteral(".vek");
 }
 
-QString CreateLibrary(TDModule &db, const QString &chosen, Prompter &prompter)
+QString CreateLibrary(TDModule &db, const QString &chosen, Prompter &prompter,
+                      const std::function<void(TDModule &)> &fill)
 {
     const QString path = LibraryFileName(chosen);
     if (QFileInfo::exists(path)) {
         prompter.message(QStringLiteral("错误"), kFileExists, Prompter::Icon::Error);
         return {};
     }
-    db.close();
     try {
-        db.createSqliteFile(path);
-    } catch (const DbError &e) {
-        prompter.message(Prompter::systemCaption(), kCreateFailed + "\n" + e.message(), Prompter::Icon::Error);
-        return {};
-    }
-    try {
+        // A library is made whole or not at all.
+        LibraryBuild build(db, path);
         CreateFullCatalog(db);
+        if (fill)
+            fill(db);
+        build.finish();
     } catch (const DbError &e) {
-        // A library is made whole or not at all: take the half-made file away.
-        db.close();
-        QFile::remove(path);
         prompter.message(Prompter::systemCaption(), kCreateFailed + "\n" + e.message(), Prompter::Icon::Error);
         return {};
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 namespace vek {
 
@@ -11,10 +12,13 @@ class TDModule;
 // extension already is ".vek" in any case (lib -> lib.vek, lib.VEK kept, a.txt -> a.txt.vek).
 QString LibraryFileName(const QString &chosen);
 
-// Creates a new library file with the full catalog and connects to it. Reports through
-// the prompter with the system's own messages; on any failure no file is left behind
-// (an existing file is never touched). Returns the path created, or an empty string.
-QString CreateLibrary(TDModule &db, const QString &chosen, Prompter &prompter);
+// Creates a new library file with the full catalog, then what fill adds (fill throws
+// DbError to fail), and connects to it. The file gets its name only when complete, so no
+// failure, nor a kill, leaves a half-made library behind (an existing file is never
+// touched). Reports through the prompter with the system's own messages. Returns the
+// path created, or an empty string.
+QString CreateLibrary(TDModule &db, const QString &chosen, Prompter &prompter,
+                      const std::function<void(TDModule &)> &fill = {});
 
 // Connects to an existing library file. On failure reports "打开资源库文件失败!",
 // leaves the connection closed and returns false. The login is the caller's next step.

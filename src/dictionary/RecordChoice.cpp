@@ -1,7 +1,5 @@
 #include "RecordChoice.h"
 
-#include "platform/StoredStatement.h"
-
 #include "platform/DbError.h"
 #include "platform/Query.h"
 #include "platform/TDModule.h"
@@ -11,7 +9,7 @@ namespace vek {
 void RecordChoice::load(TDModule &db, const QString &sql)
 {
     Query q(db);
-    q.prepare(StoredStatement::single(sql)).exec();
+    q.prepare(sql).exec(); // Query lets one statement through, no more
     m_columns = q.record();
     m_rows.clear();
     while (q.next())

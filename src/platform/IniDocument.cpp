@@ -1,6 +1,5 @@
 #include "platform/IniDocument.h"
 
-#include <QStringDecoder>
 #include <QStringEncoder>
 
 namespace vek {
@@ -54,7 +53,7 @@ QString decodeName(const QByteArray &bytes, IniEncoding encoding)
 
 // ---- lines --------------------------------------------------------------------------
 
-IniDocument IniDocument::parse(const QByteArray &data)
+IniDocument IniDocument::parse(const QByteArray &data, std::optional<IniEncoding> known)
 {
     IniDocument doc;
     QByteArray body = data;
@@ -62,11 +61,13 @@ IniDocument IniDocument::parse(const QByteArray &data)
         doc.encoding = IniEncoding::Utf8Bom;
         body.remove(0, kBom.size());
     } else {
-        doc.encoding = isValidUtf8(body) ? IniEncoding::Utf8 : IniEncoding::Gb18030;
+        // What the bytes tell wins; where they tell nothing the known encoding stays.
+        const auto told = OutsideText::evidence(body);
+        doc.encoding = told ? *told : known == IniEncoding::Gb18030 ? IniEncoding::Gb18030 : IniEncoding::Utf8;
     }
-    // CR LF, LF and CR alone all end a line; new lines take the file's first ending.
-    bool eolSeen = false;
+    // CR LF, LF and a CR alone all end a line (no GB18030 trail byte is a CR or LF).
     qsizetype pos = 0;
+    bool firstEol = true;
     while (pos < body.size()) {
         Line line;
         qsizetype end = pos;
@@ -75,12 +76,13 @@ IniDocument IniDocument::parse(const QByteArray &data)
         line.text = body.mid(pos, end - pos);
         if (end < body.size()) {
             const bool crlf = body.at(end) == '\r' && end + 1 < body.size() && body.at(end + 1) == '\n';
-            line.eol = crlf ? QByteArray("\r\n") : body.mid(end, 1);
-            if (!eolSeen)
+            line.eol = crlf ? QByteArray("\r\n") : QByteArray(1, body.at(end));
+            if (firstEol)
                 doc.eol = line.eol;
-            eolSeen = true;
+            firstEol = false;
+            end += line.eol.size();
         }
-        pos = end + line.eol.size();
+        pos = end;
         classify(line, doc.encoding);
         doc.lines.append(line);
     }
@@ -227,10 +229,7 @@ bool IniDocument::sameName(const QString &a, const QString &b)
 
 bool IniDocument::isValidUtf8(const QByteArray &bytes)
 {
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const QString decoded = decoder.decode(bytes); // decode() is lazy: convert to run it
-    Q_UNUSED(decoded);
-    return !decoder.hasError();
+    return OutsideText::isValidUtf8(bytes);
 }
 
 bool IniDocument::hasLineBreakOrNul(const QByteArray &bytes)

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "platform/OutsideText.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <optional>
 
 namespace vek {
 
-enum class IniEncoding { Utf8, Utf8Bom, Gb18030 };
+using IniEncoding = TextEncoding;
 
 // The contents of an INI file as raw byte lines, with each line's meaning.
 //
@@ -29,8 +32,10 @@ public:
     IniEncoding encoding = IniEncoding::Utf8;
     QByteArray eol = "\n"; // for new lines: the file's first line ending
 
-    // Detects the encoding (UTF-8 BOM, else valid UTF-8, else GB18030) and line ending.
-    static IniDocument parse(const QByteArray &data);
+    // Detects the encoding (OutsideText) and the line ending. Where the bytes do not tell,
+    // a known encoding (the one decided when the file was first read) stays: an edit that
+    // took out the last bytes that told GB18030 does not make the file UTF-8.
+    static IniDocument parse(const QByteArray &data, std::optional<IniEncoding> known = std::nullopt);
     QByteArray serialize() const;
     // Sets kind, name and value range from the line's text.
     static void classify(Line &line, IniEncoding encoding);

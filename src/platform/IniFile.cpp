@@ -4,6 +4,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -16,6 +18,24 @@ namespace {
 
 using Line = IniDocument::Line;
 using LineKind = IniDocument::LineKind;
+
+// The encoding each settings file was found in, for the whole run: another instance on
+// the same file, or this one reading it again, keeps it where the bytes no longer tell.
+QMutex g_decidedMutex;
+QHash<QString, IniEncoding> g_decided;
+
+std::optional<IniEncoding> decidedFor(const QString &path)
+{
+    QMutexLocker lock(&g_decidedMutex);
+    const auto it = g_decided.constFind(QFileInfo(path).absoluteFilePath());
+    return it == g_decided.constEnd() ? std::nullopt : std::optional<IniEncoding>(*it);
+}
+
+void remember(const QString &path, IniEncoding encoding)
+{
+    QMutexLocker lock(&g_decidedMutex);
+    g_decided.insert(QFileInfo(path).absoluteFilePath(), encoding);
+}
 
 } // namespace
 
@@ -342,6 +362,10 @@ bool IniFile::save(const IniDocument &doc)
         return fail(QStringLiteral("Cannot write %1: %2").arg(m_path, file.errorString()));
     m_doc = doc;
     m_stamp = stampOf(m_path);
+    if (OutsideText::evidence(bytes)) {
+        m_decided = doc.encoding;
+        remember(m_path, doc.encoding);
+    }
     m_lastError.clear();
     return true;
 }
@@ -382,7 +406,13 @@ bool IniFile::load(IniDocument *doc, FileStamp *stamp, QString *error) const
         *error = QStringLiteral("Cannot read %1: %2").arg(m_path, file.errorString());
         return false;
     }
-    *doc = IniDocument::parse(data);
+    if (!m_decided)
+        m_decided = decidedFor(m_path);
+    *doc = IniDocument::parse(data, m_decided);
+    if (OutsideText::evidence(data)) {
+        m_decided = doc->encoding;
+        remember(m_path, doc->encoding);
+    }
     *stamp = s;
     return true;
 }

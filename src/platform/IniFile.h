@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include <sys/types.h>
 
@@ -18,8 +19,10 @@ namespace vek {
 //   are trimmed on read.
 // - The file is held as raw byte lines: only the lines a write changes are re-encoded,
 //   every other line (comments, blanks, odd lines) is written back byte for byte.
-// - The encoding is detected on load (UTF-8 BOM, else valid UTF-8, else GB18030) and
-//   kept, as are the line endings (CR LF, LF or CR alone; new lines end as the first does).
+// - The encoding is detected on load (OutsideText) and kept on write. Once the bytes of
+//   a file told it, it stays for the run where they no longer tell (an edit took out the
+//   last GB18030-only bytes), in this instance and any other on the same file. Line
+//   endings are kept too (CR LF, LF or CR alone; new lines end as the first does).
 // - Every write re-reads the file if another instance changed it, applies the change
 //   and replaces the file atomically, so two instances on one file do not undo each
 //   other's writes. Reads also pick up changes made on disk.
@@ -104,6 +107,8 @@ private:
     mutable IniDocument m_doc;
     mutable FileStamp m_stamp;
     mutable QString m_lastError;
+    // The encoding decided at the first read (in this run) whose bytes told one.
+    mutable std::optional<Encoding> m_decided;
 };
 
 } // namespace vek

@@ -1,6 +1,7 @@
 #include "Query.h"
 
 #include "DbError.h"
+#include "ServerStatement.h"
 #include "StoredStatement.h"
 #include "TDModule.h"
 
@@ -14,11 +15,13 @@ Query::Query(TDModule &db) : m_db(db), m_q(db.database())
     m_q.setForwardOnly(true);
 }
 
+Query::~Query() = default;
+
 Query::Query(TDModule &db, const QString &sql, Binds binds) : Query(db)
 {
-    if (binds.size() == 0) {
-        // Without values run it directly: the server cannot prepare DDL and SET.
-        m_sql = StoredStatement::single(sql);
+    if (binds.size() == 0 && db.engine() == Engine::Sqlite) {
+        // A text without values runs as it is (the server's are prepared all the same).
+        m_sql = StoredStatement::single(sql, db.dialect().sqlSyntax());
         if (!m_db.isOpen())
             throw DbError(QStringLiteral("数据库没有连接"), sql);
         if (!m_q.exec(m_sql))
@@ -33,9 +36,15 @@ Query::Query(TDModule &db, const QString &sql, Binds binds) : Query(db)
 
 Query &Query::prepare(const QString &sql)
 {
-    m_sql = StoredStatement::single(sql);
+    m_sql = StoredStatement::single(sql, m_db.dialect().sqlSyntax());
     if (!m_db.isOpen())
         throw DbError(QStringLiteral("数据库没有连接"), sql);
+    m_server.reset();
+    m_changed = -1;
+    if (m_db.engine() == Engine::Postgres) {
+        m_server = std::make_unique<ServerStatement>(m_db, m_sql);
+        return *this;
+    }
     if (!m_q.prepare(m_sql))
         throw DbError::fromSql(m_q.lastError(), sql);
     return *this;
@@ -46,12 +55,27 @@ Query &Query::bind(const QString &name, const QVariant &value)
     // The server keeps no NUL in text; say so instead of its driver's raw error.
     if (m_db.engine() == Engine::Postgres && value.typeId() == QMetaType::QString && value.toString().contains(QChar(0)))
         throw DbError(QStringLiteral("文本中不能含有空字符。"), m_sql);
-    m_q.bindValue(name, m_db.dialect().toDb(value));
+    if (m_server)
+        m_server->bind(name, m_db.dialect().toDb(value));
+    else
+        m_q.bindValue(name, m_db.dialect().toDb(value));
     return *this;
 }
 
 Query &Query::exec()
 {
+    if (m_server) {
+        if (!m_server->returnsRows()) {
+            try {
+                m_changed = m_server->execute();
+            } catch (const DbError &e) {
+                throw DbError(e.message(), m_sql);
+            }
+        } else if (!m_q.exec(m_server->executeText())) {
+            throw DbError::fromSql(m_q.lastError(), m_sql);
+        }
+        return *this;
+    }
     if (!m_q.exec())
         throw DbError::fromSql(m_q.lastError(), m_sql);
     return *this;

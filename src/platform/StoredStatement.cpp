@@ -34,17 +34,14 @@ bool singleAs(QStringView s, SqlLexer::Features syntax)
 
 } // namespace
 
-bool StoredStatement::isSingle(const QString &text)
+bool StoredStatement::isSingle(const QString &text, SqlLexer::Features syntax)
 {
-    // The text may be meant for either engine, and they read a few forms differently
-    // (E'\'', [a;b]): it is one statement only if it is one as both read it.
-    const QString s = withoutFinalSemicolon(text);
-    return singleAs(s, SqlLexer::Sqlite) && singleAs(s, SqlLexer::Postgres);
+    return singleAs(withoutFinalSemicolon(text), syntax);
 }
 
-QString StoredStatement::single(const QString &text)
+QString StoredStatement::single(const QString &text, SqlLexer::Features syntax)
 {
-    if (!isSingle(text))
+    if (!isSingle(text, syntax))
         throw DbError(QStringLiteral("语句只能有一条: %1").arg(text.trimmed()));
     return withoutFinalSemicolon(text);
 }

@@ -20,6 +20,7 @@ namespace vek {
 namespace {
 
 QAtomicInt g_connectionCounter;
+QAtomicInteger<quint64> g_connectionSerial;
 
 // SQLite reports a missing file as "unable to open database file": the message the
 // user sees should say which file.
@@ -159,6 +160,8 @@ void TDModule::openServer(const ServerParams &params)
 void TDModule::openPrepared(const QString &what)
 {
     QString failure;
+    m_serial = g_connectionSerial.fetchAndAddRelaxed(1) + 1;
+    m_releasedStatements.clear();
     {
         QSqlDatabase db = database();
         if (!db.open())
@@ -214,6 +217,8 @@ void TDModule::close()
     m_txDepth = 0;
     m_txFailed = false;
     m_afterCommit.clear();
+    m_serial = 0;
+    m_releasedStatements.clear();
 }
 
 void TDModule::reopen()

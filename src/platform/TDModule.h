@@ -3,6 +3,7 @@
 #include "ColumnInfo.h"
 #include "SqlDialect.h"
 
+#include <QByteArray>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -78,6 +79,12 @@ public:
     // does not undo the commit: the others still run and the first exception is passed on.
     void runAfterCommit(std::function<void()> action);
 
+    // Server statements (ServerStatement) live as long as the connection they were made
+    // on, which the serial names; the names of those no longer used wait here to be
+    // dropped when the next one is prepared.
+    quint64 connectionSerial() const { return m_serial; }
+    std::vector<QByteArray> &releasedStatements() { return m_releasedStatements; }
+
 private:
     void openPrepared(const QString &what);
     void addSqlite(const QString &path, bool readOnly);
@@ -91,6 +98,8 @@ private:
     int m_txDepth = 0;
     bool m_txFailed = false;
     std::vector<std::function<void()>> m_afterCommit;
+    quint64 m_serial = 0;
+    std::vector<QByteArray> m_releasedStatements;
 };
 
 // Scope of one transaction: rolls back unless commit() was called.

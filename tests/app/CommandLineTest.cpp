@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace vek;
@@ -71,6 +72,36 @@ TEST(CommandLine, NewCreatesTheLibraryOnceAndRefusesTheSecondTime)
     r = runProgram({"--new", "/nonexistent-folder/y"});
     EXPECT_NE(r.code, 0);
     EXPECT_TRUE(r.err.contains("数据文件创建失败!")) << r.err.toStdString();
+}
+
+// Killed while it builds the demo (100,000 rows take a while), the program leaves no
+// library under the name: no empty one with a password-less admin, none that --new would
+// refuse to replace.
+TEST(CommandLine, AKilledBuildLeavesNoLibraryUnderTheName)
+{
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath("demo.vek");
+    QProcess p;
+    p.start(VEK2000_BIN, {"--make-demo", path, "--ini", QDir(dir.path()).filePath("vek2000.Ini")});
+    ASSERT_TRUE(p.waitForStarted());
+    // Killed as soon as the first file appears, and then once more a little later.
+    QStringList seen;
+    for (int i = 0; i < 3000 && seen.isEmpty() && p.state() == QProcess::Running; ++i) {
+        QThread::msleep(5);
+        seen = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    }
+    ASSERT_FALSE(seen.isEmpty()) << "the build made no file";
+    QThread::msleep(150);
+    p.kill();
+    p.waitForFinished();
+    ASSERT_EQ(p.exitStatus(), QProcess::CrashExit) << "finished before it was killed: nothing shown";
+    EXPECT_FALSE(QFile::exists(path)) << seen.join(' ').toStdString();
+
+    const ProgramRun r = runProgram({"--new", path});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    TDModule db;
+    db.openSqliteFile(path);
+    EXPECT_EQ(Query::scalar(db, "SELECT count(*) FROM usys_Users").toInt(), 1);
 }
 
 TEST(CommandLine, MakeDemoBuildsTheSchoolLibrary)

@@ -1,5 +1,6 @@
 #include "app/CurrentResource.h"
 #include "catalog/Catalog.h"
+#include "platform/StoredFilter.h"
 #include "platform/AppContext.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
@@ -25,6 +26,13 @@ TEST(PrepareFilter, UserNameIsBoundAndNowIsToday)
         {"日期 between &now and &NOW", "日期 between :HostNow0 and :HostNow1", nullptr, 2},
         {"备注='UserName'", "备注='UserName'", nullptr, 0},     // inside a literal: text, not the keyword
         {"CreateUserName='x'", "CreateUserName='x'", nullptr, 0}, // part of a longer name
+        // Quoted or bracketed it is text or a column; every bare one is the user.
+        {"[UserName] = 'admin'", "[UserName] = 'admin'", nullptr, 0},
+        {"备注=\"UserName\" or 备注='it''s UserName'", "备注=\"UserName\" or 备注='it''s UserName'", nullptr, 0},
+        {"录入人=UserName or 审核人=USERNAME", "录入人=:HostCurrentUser or 审核人=:HostCurrentUser", "bob", 0},
+        {"[UserName]=UserName and t.UserName<>''", "[UserName]=:HostCurrentUser and t.UserName<>''", "bob", 0},
+        {"备注 like '%&now_%' and 日期=&Now", "备注 like '%&now_%' and 日期=:HostNow0", nullptr, 1},
+        {"日期=&Nowhere", "日期=&Nowhere", nullptr, 0},
         {"  ", "", nullptr, 0},
     };
     for (const auto &c : cases) {
@@ -91,6 +99,43 @@ TEST_P(CurrentResourceOnEngine, LoadsTheRowAndPreparesItsSettings)
     EXPECT_TRUE(reread.boolValue("学生档案", "ClassDisplay", false));
 
     EXPECT_FALSE(LoadCurrentResource(*ctx, 9999).isValid());
+}
+
+// The prepared filter as the grid runs it, on a table that has a column named UserName.
+TEST_P(CurrentResourceOnEngine, StoredFilterKeepsAColumnNamedUserName)
+{
+    const SqlDialect &d = db().dialect();
+    Query::run(db(), "CREATE TABLE " + d.quoteIdent("登记") + " (id integer PRIMARY KEY, UserName varchar(20), "
+                         + d.quoteIdent("审核人") + " varchar(20), " + d.quoteIdent("备注") + " varchar(40))");
+    const struct {
+        int id;
+        const char *user, *checker, *note;
+    } rows[] = {{1, "admin", "bob", "UserName"}, {2, "bob", "admin", "a_b"}, {3, "admin", "carl", "a%b"},
+                {4, "bob", "bob", "axb"}};
+    for (const auto &r : rows)
+        Query::run(db(), "INSERT INTO " + d.quoteIdent("登记") + " VALUES (:HostId, :HostUser, :HostChecker, :HostNote)",
+                   {{":HostId", r.id}, {":HostUser", r.user}, {":HostChecker", r.checker}, {":HostNote", r.note}});
+    auto ids = [&](const char *stored) {
+        const PreparedFilter f = PrepareFilter(QString::fromUtf8(stored), "bob", QDate(2026, 1, 1));
+        const Condition c = ReadStoredFilter(d, f.text, f.binds);
+        Query q(db());
+        q.prepare("SELECT id FROM " + d.quoteIdent("登记") + " WHERE " + c.sql() + " ORDER BY id");
+        for (auto it = c.binds().cbegin(); it != c.binds().cend(); ++it)
+            q.bind(it.key(), it.value());
+        q.exec();
+        QList<int> out;
+        while (q.next())
+            out << q.value(0).toInt();
+        return out;
+    };
+    EXPECT_EQ(ids("[UserName] = 'admin'"), (QList<int>{1, 3}));
+    EXPECT_EQ(ids("[UserName] = UserName"), (QList<int>{2, 4}));
+    EXPECT_EQ(ids("[UserName] = UserName and 审核人 = UserName"), QList<int>{4});
+    EXPECT_EQ(ids("审核人 = UserName or [UserName] = 'admin'"), (QList<int>{1, 3, 4}));
+    EXPECT_EQ(ids("备注 = 'UserName'"), QList<int>{1});
+    // Wildcards in a stored LIKE stay wildcards, as written.
+    EXPECT_EQ(ids("备注 like 'a_b'"), (QList<int>{2, 3, 4}));
+    EXPECT_EQ(ids("备注 like 'a%'"), (QList<int>{2, 3, 4}));
 }
 
 TEST_P(CurrentResourceOnEngine, DataTablesLeaveOutTheCatalogAndScratchTablesGo)

@@ -1,5 +1,6 @@
 #include "catalog/Catalog.h"
 #include "catalog/LibraryFile.h"
+#include "platform/DbError.h"
 #include "platform/Prompter.h"
 #include "platform/Query.h"
 #include "platform/TDModule.h"
@@ -7,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace vek;
@@ -64,6 +66,46 @@ TEST(LibraryFile, CreateOverAnExistingFileLeavesItUntouched)
     EXPECT_EQ(prompter.shown()[0].caption, "错误");
     EXPECT_EQ(prompter.shown()[0].text, "数据文件已经存在!");
     EXPECT_EQ(readAll(path), "precious");
+}
+
+// A library is built under a temporary name and gets its own only when complete: a
+// failure leaves the folder as it was, and a file that appeared meanwhile is kept.
+TEST(LibraryFile, CreateLeavesNothingHalfMade)
+{
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath("school.vek");
+    auto entries = [&] { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System); };
+    TDModule db;
+    ScriptedPrompter prompter;
+    QString seen;
+    const QString made = CreateLibrary(db, path, prompter, [&](TDModule &building) {
+        seen = building.target();
+        EXPECT_FALSE(QFile::exists(path)) << "not under its name while it is built";
+        throw DbError("half-way");
+    });
+    EXPECT_TRUE(made.isEmpty());
+    EXPECT_EQ(QFileInfo(seen).absolutePath(), QFileInfo(path).absolutePath()) << "built in the same folder";
+    ASSERT_EQ(prompter.shown().size(), 1);
+    EXPECT_EQ(prompter.shown()[0].text, "数据文件创建失败!\nhalf-way");
+    EXPECT_EQ(entries(), QStringList{}) << "the temporary file is gone";
+    EXPECT_FALSE(db.isOpen());
+
+    // Another program takes the name while the library is built: its file stays.
+    prompter.clear();
+    EXPECT_TRUE(CreateLibrary(db, path, prompter, [&](TDModule &) {
+                    QFile f(path);
+                    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                    f.write("theirs");
+                }).isEmpty());
+    EXPECT_EQ(readAll(path), "theirs");
+    EXPECT_EQ(entries(), QStringList{"school.vek"});
+    ASSERT_TRUE(QFile::remove(path));
+
+    prompter.clear();
+    EXPECT_EQ(CreateLibrary(db, path, prompter), path);
+    EXPECT_EQ(entries(), QStringList{"school.vek"});
+    EXPECT_EQ(db.target(), QFileInfo(path).absoluteFilePath()) << "connected to the library under its name";
+    EXPECT_FALSE(CatalogAbsent(db));
 }
 
 TEST(LibraryFile, CreateInAFolderThatCannotBeWrittenFails)

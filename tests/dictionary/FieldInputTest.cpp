@@ -44,43 +44,36 @@ TEST(LookupTail, CodeLinesPadToTheStorageWidth)
     EXPECT_EQ(LookupList::codeLine("abcdef", "x", 5), "abcdef|x");
 }
 
-TEST(StoredStatements, OneStatementOnly)
+// Each engine's reading of quotes and comments decides: a text is checked as the engine
+// that runs it reads it.
+TEST(StoredStatements, OneStatementAsTheEngineReadsIt)
 {
     struct Case {
         const char *text;
-        bool single;
+        bool sqlite, server;
     } cases[] = {
-        {"select * from t where a = 'x;y'", true},
-        {"select * from t where a = 1;  ", true},
-        {"select \"a;b\" from t -- comment; here", true},
-        {"select * from t; delete from t", false},
-        {"select * from t /* ' */; delete from t", false},
-        {"select $$'$$; delete from t", false},
-        {"select * from t where a = 'open", false},
+        {"select * from t where a = 'x;y'", true, true},
+        {"select * from t where a = 1;  ", true, true},
+        {"select \"a;b\" from t -- comment; here", true, true},
+        {"select * from t; delete from t", false, false},
+        {"select * from t /* ' */; delete from t", false, false},
+        {"select $$'$$; delete from t", false, false},
+        {"select * from t where a = 'open", false, false},
+        // The server reads E'\'' as one quote, SQLite as the start of '\'' ... '.
+        {"select E'\\'' ; delete from t; -- '", true, false},
+        {"select E'\\'' as q from t", false, true},
+        {"select * from t where a = E'x' -- ;", true, true},
+        // Block comments nest on the server only: there the ; is inside one.
+        {"select 1 /* a /* b */ ; delete from t; /* */ */", false, true},
+        {"select [a;b] from t", true, false},
+        {"select 1 -- it's\nfrom t", true, true},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(StoredStatement::isSingle(QString::fromUtf8(c.text)), c.single) << c.text;
-    EXPECT_EQ(StoredStatement::single("select 1 ;"), "select 1");
-    EXPECT_THROW(StoredStatement::single("select 1; select 2"), DbError);
-}
-
-TEST(StoredStatements, ServerQuotesAndCommentsHideNoSecondStatement)
-{
-    struct Case {
-        const char *text;
-        bool single;
-    } cases[] = {
-        // The server reads E'\'' as one quote: what follows is outside any quote.
-        {"select E'\\'' ; delete from t; -- '", false},
-        {"select E'\\'' as q from t", false}, // an open quote as SQLite reads it
-        {"select * from t where a = E'x' -- ;", true},
-        // Block comments nest on the server only: either way the ; counts.
-        {"select 1 /* a /* b */ ; delete from t; /* */ */", false},
-        {"select [a;b] from t", false},
-        {"select 1 -- it's\nfrom t", true},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(StoredStatement::isSingle(QString::fromUtf8(c.text)), c.single) << c.text;
+    for (const Case &c : cases) {
+        EXPECT_EQ(StoredStatement::isSingle(QString::fromUtf8(c.text), SqlLexer::Sqlite), c.sqlite) << c.text;
+        EXPECT_EQ(StoredStatement::isSingle(QString::fromUtf8(c.text), SqlLexer::Postgres), c.server) << c.text;
+    }
+    EXPECT_EQ(StoredStatement::single("select 1 ;", SqlLexer::Postgres), "select 1");
+    EXPECT_THROW(StoredStatement::single("select 1; select 2", SqlLexer::Sqlite), DbError);
 }
 
 TEST(LookupTail, KeywordsInCommentsAndServerQuotesDoNotCount)
@@ -168,6 +161,26 @@ TEST_P(InputInfo, ChoicesRangesAndTheirOptions)
     EXPECT_EQ(Query::scalar(db(), "SELECT count(*) FROM t_class").toInt(), 4);
     EXPECT_EQ(dict.GetFieldRange(key, "MZ"), (QStringList{"汉", "回"}));
     EXPECT_EQ(dict.GetFieldRange(key, "xb"), (QStringList{"男", "女"}));
+}
+
+// A stored lookup text never runs a second statement, whether it hides it from SQLite's
+// reading (E'\'') or from ours (a server taking backslashes in '...', which then refuses it
+// itself).
+TEST_P(InputInfo, LookupNeverRunsASecondStatement)
+{
+    if (GetParam() == Engine::Postgres)
+        Query::run(db(), "SET standard_conforming_strings = off");
+    row(kTitle, "e", {{"IsDefine", 0}, {"FromTable", "t_class"}, {"FromFieldName", "name"},
+                      {"FromTableSQL", "select * from t_class where grade = E'\\'' ; drop table t_class; -- '"}});
+    row(kTitle, "plain", {{"IsDefine", 0}, {"FromTable", "t_class"}, {"FromFieldName", "name"},
+                          {"FromTableSQL", "select * from t_class where grade = '\\'' ; drop table t_class; -- '"}});
+    FieldDictionary dict(db());
+    for (const char *field : {"e", "plain"}) {
+        SCOPED_TRACE(field);
+        EXPECT_TRUE(dict.GetFieldInputInfo(DictionaryKey(kTitle), field).choices.isEmpty());
+        ASSERT_TRUE(db().tableExists("t_class"));
+        EXPECT_EQ(Query::scalar(db(), "SELECT count(*) FROM t_class").toInt(), 4);
+    }
 }
 
 TEST_P(InputInfo, FillFromLookupCopiesTheRowButNotItsStamps)

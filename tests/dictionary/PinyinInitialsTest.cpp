@@ -197,6 +197,22 @@ TEST(Level2Table, EveryLevel2CharacterGivesItsEntry)
     EXPECT_EQ(initial(QStringLiteral("扌")), "[");
 }
 
+// Level-2 characters take the letter of their common reading, not of an old or rare one
+// that a transliterator lists first.
+TEST(Level2Table, CommonReadings)
+{
+    const std::pair<const char16_t *, const char *> cases[] = {
+        {u"芎", "X"}, {u"碡", "Z"}, {u"蚵", "K"}, {u"豉", "C"}, {u"蹒", "P"}, // no reading had the old letter
+        {u"靓", "L"}, {u"龈", "Y"}, {u"晟", "S"},                             // a rare reading had
+        {u"菹", "Z"}, {u"呷", "X"}, {u"嘬", "Z"}, {u"彷", "P"}, {u"铤", "T"}, {u"阚", "K"},
+        {u"腌", "Y"}, {u"莘", "S"}, {u"硌", "G"}, // the common reading already: unchanged
+    };
+    for (const auto &[ch, letter] : cases)
+        EXPECT_EQ(initial(QString::fromUtf16(ch)), letter) << QString::fromUtf16(ch).toStdString();
+    EXPECT_TRUE(matchesInitials(QStringLiteral("靓仔"), "lz"));
+    EXPECT_TRUE(matchesInitials(QStringLiteral("川芎"), "cx"));
+}
+
 TEST(MatchesInitials, RenMinRiBao)
 {
     const QString item = QStringLiteral("人民日报");

@@ -53,7 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         lexAll(text, syntax);
     // Two statements never pass for one: a line end closes a line comment, and anything
     // else left open already fails the first.
-    if (StoredStatement::isSingle(text))
-        check(!StoredStatement::isSingle(text + QStringLiteral("\n;select 1")), "a second statement passed");
+    for (const SqlLexer::Features syntax : {SqlLexer::Sqlite, SqlLexer::Postgres}) {
+        if (StoredStatement::isSingle(text, syntax))
+            check(!StoredStatement::isSingle(text + QStringLiteral("\n;select 1"), syntax), "a second statement passed");
+    }
     return 0;
 }

@@ -372,6 +372,32 @@ TEST_P(RecordRulesTest, AfterSaveStatementRunsWithTheSavedRecordAndReportsOnlySu
     EXPECT_EQ(count(db().dialect().quoteIdent("xm") + " = '后来'"), 1);
 }
 
+// A stored after-save statement holding a second statement never runs it: the first
+// text hides it from SQLite's reading but not from the server's; the second from our
+// reading when the server takes backslashes in '...' (standard_conforming_strings off),
+// where the server's own parser refuses it.
+TEST_P(RecordRulesTest, AfterSaveStatementNeverRunsASecondStatement)
+{
+    if (GetParam() == Engine::Postgres)
+        Query::run(db(), "SET standard_conforming_strings = off");
+    for (const char *sql : {"update t_class set num=num+1 where code=:班级 and kind = E'\\'' ; drop table t_class; -- '",
+                            "update t_class set num=num+1 where code=:班级 and kind = '\\'' ; drop table t_class; -- '"}) {
+        SCOPED_TRACE(sql);
+        RuleResource r;
+        r.afterSaveSql = QString::fromUtf8(sql);
+        start(user("admin", 0), r);
+        const int rows = count();
+        rs().insert();
+        rs().setValue("班级", "一班");
+        rs().post();
+        EXPECT_EQ(count(), rows + 1) << "the record is saved";
+        ASSERT_TRUE(db().tableExists("t_class"));
+        EXPECT_EQ(classNum(), 0);
+        // (SQLite reads the second text as one harmless statement, run with its hint.)
+        prompter.clear();
+    }
+}
+
 TEST_P(RecordRulesTest, AfterSaveStatementSeesTheRecordAlreadySaved)
 {
     addStudent({{"xm", "甲"}});

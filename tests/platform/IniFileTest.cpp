@@ -1,4 +1,5 @@
 #include "platform/IniFile.h"
+#include "platform/OutsideText.h"
 #include "platform/PasswordCodec.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <unistd.h>
 
@@ -253,6 +255,78 @@ TEST_F(IniFileTest, Gb18030FileKeepsItsEncodingAndUntouchedLines)
     ASSERT_TRUE(again.setValue("新节", "键", "值"));
     expected.replace("乗=值\r\n", "乗=值\r\n字号=12\r\n[新节]\r\n键=值\r\n");
     EXPECT_EQ(read(), gb(expected));
+}
+
+// Which encoding bytes are in, when they are valid UTF-8 as well.
+TEST(OutsideText, PlausibleTextDecidesBytesValidBothWays)
+{
+    using vek::OutsideText;
+    using vek::TextEncoding;
+    const QByteArray gbTitle = gb("AppTitle=学校系统");
+    ASSERT_TRUE(isValidUtf8(gbTitle)) << "GBK bytes that are UTF-8 too";
+    const struct {
+        QByteArray bytes;
+        TextEncoding encoding;
+    } cases[] = {
+        {gbTitle, TextEncoding::Gb18030},                                     // ѧУϵͳ as UTF-8
+        {QString("AppTitle=学校系统").toUtf8(), TextEncoding::Utf8},
+        {QString("名称=學校“總部”…").toUtf8(), TextEncoding::Utf8},           // traditional, punctuation
+        {gb("北京"), TextEncoding::Gb18030},                                  // not UTF-8 at all
+        {"[a]\nx=1\n", TextEncoding::Utf8},                                  // nothing to tell
+        {QByteArray("\xEF\xBB\xBF") + gbTitle, TextEncoding::Utf8Bom},
+        {gbTitle + "\nPASSWORD=" + vek::shiftPasswordUp("G0"), TextEncoding::Gb18030},
+        {QString("SERVER=服务器\nPASSWORD=").toUtf8() + QString::fromLatin1(vek::shiftPasswordUp("a0bQ")).toUtf8(),
+         TextEncoding::Utf8},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(int(OutsideText::detect(c.bytes)), int(c.encoding)) << c.bytes.toHex().toStdString();
+    EXPECT_EQ(OutsideText::decode(gbTitle), "AppTitle=学校系统");
+    EXPECT_EQ(OutsideText::lines("a\rb\r\nc\n\nd\r"), (QStringList{"a", "b", "c", "", "d"}));
+}
+
+// A GBK file that happens to be UTF-8 as well reads as GBK; an edit that takes out its last
+// bytes that are not UTF-8 leaves it GBK, and its stored password reads back as written.
+TEST_F(IniFileTest, Gb18030FileStaysGb18030WhenItsBytesAreValidUtf8)
+{
+    write(gb("[vek2000]\r\nAppTitle=学校系统\r\nNote=北京\r\n[DATABASE]\r\n"));
+    {
+        IniFile ini(path());
+        EXPECT_EQ(ini.value("vek2000", "AppTitle"), "学校系统");
+        ASSERT_TRUE(ini.writeStoredPassword("DATABASE", "PASSWORD", "G0"));
+        ASSERT_TRUE(ini.setValue("vek2000", "Note", "abc"));
+    }
+    ASSERT_TRUE(isValidUtf8(read()));
+    IniFile again(path());
+    EXPECT_EQ(again.encoding(), IniFile::Encoding::Gb18030);
+    EXPECT_EQ(again.value("vek2000", "AppTitle"), "学校系统");
+    EXPECT_EQ(again.readStoredPassword("DATABASE", "PASSWORD"), "G0");
+}
+
+// Once decided, the encoding stays for the run where the bytes tell nothing more: another
+// program leaving only ASCII and a password does not turn the next write into UTF-8.
+TEST_F(IniFileTest, EncodingDecidedAtFirstReadIsKept)
+{
+    write(gb("[vek2000]\nNote=北京\n"));
+    IniFile ini(path());
+    ASSERT_EQ(ini.encoding(), IniFile::Encoding::Gb18030);
+    QThread::msleep(20);
+    write("[vek2000]\nNote=abc\n[DATABASE]\nPASSWORD=" + vek::shiftPasswordUp("G0") + "\n");
+    EXPECT_EQ(ini.value("vek2000", "Note"), "abc");
+    EXPECT_EQ(ini.readStoredPassword("DATABASE", "PASSWORD"), "G0");
+    EXPECT_EQ(IniFile(path()).readStoredPassword("DATABASE", "PASSWORD"), "G0") << "another instance as well";
+    ASSERT_TRUE(ini.setValue("vek2000", "AppTitle", "学校"));
+    EXPECT_TRUE(read().contains(gb("AppTitle=学校")));
+}
+
+TEST_F(IniFileTest, CrAloneEndsALine)
+{
+    write("[A]\rx=1\ry=2\r");
+    IniFile ini(path());
+    EXPECT_EQ(ini.value("A", "x"), "1");
+    EXPECT_EQ(ini.value("A", "y"), "2");
+    ASSERT_TRUE(ini.setValue("A", "x", "10"));
+    ASSERT_TRUE(ini.setValue("A", "z", "3"));
+    EXPECT_EQ(read(), QByteArray("[A]\rx=10\ry=2\rz=3\r"));
 }
 
 TEST_F(IniFileTest, Utf8BomIsKept)

@@ -6,6 +6,8 @@
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QDir>
+#include <QSqlError>
+#include <QSqlQuery>
 
 namespace vek::test {
 
@@ -13,11 +15,14 @@ namespace {
 
 QAtomicInt g_dbCounter;
 
+// CREATE and DROP DATABASE run only as a plain query, never as a prepared statement.
 void adminExec(const QString &sql)
 {
     TDModule admin;
     admin.openServer(serverParams(QStringLiteral("postgres")));
-    Query::run(admin, sql);
+    QSqlQuery q(admin.database());
+    if (!q.exec(sql))
+        throw DbError::fromSql(q.lastError(), sql);
 }
 
 } // namespace
