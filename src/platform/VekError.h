@@ -35,6 +35,13 @@ private:
     QString m_sql;
 };
 
+// The record was changed by someone else since it was read. Nothing was written; the
+// record set has read the row again.
+class RecordConflict : public DbError {
+public:
+    using DbError::DbError;
+};
+
 // A record operation was refused by a rule. The user has already been told why, so a
 // caller shows nothing more; the record set keeps the user's input.
 class RecordRefused : public VekError {
