@@ -22,7 +22,7 @@ Query::Query(TDModule &db, const QString &sql, Binds binds) : Query(db)
         if (!m_db.isOpen())
             throw DbError(QStringLiteral("数据库没有连接"), sql);
         if (!m_q.exec(m_sql))
-            throw DbError::fromSql(m_q.lastError(), sql);
+            m_db.throwSqlError(m_q.lastError(), sql);
         return;
     }
     prepare(sql);
@@ -37,7 +37,7 @@ Query &Query::prepare(const QString &sql)
     if (!m_db.isOpen())
         throw DbError(QStringLiteral("数据库没有连接"), sql);
     if (!m_q.prepare(m_sql))
-        throw DbError::fromSql(m_q.lastError(), sql);
+        m_db.throwSqlError(m_q.lastError(), sql);
     return *this;
 }
 
@@ -53,7 +53,7 @@ Query &Query::bind(const QString &name, const QVariant &value)
 Query &Query::exec()
 {
     if (!m_q.exec())
-        throw DbError::fromSql(m_q.lastError(), m_sql);
+        m_db.throwSqlError(m_q.lastError(), m_sql);
     return *this;
 }
 

@@ -177,4 +177,41 @@ TEST_P(ConcurrentEdit, ChangesElsewhereAreFoundExactly)
     }
 }
 
+TEST_P(ConcurrentEdit, ASaveAgainstALockedRowGivesUpInPlainWords)
+{
+    TDModule fresh;
+    if (GetParam() == Engine::Postgres) {
+        fresh.openServer(test::serverParams(testDb().serverDatabase()));
+        EXPECT_EQ(Query::scalar(fresh, "SHOW lock_timeout").toString(), "10s");
+    } else {
+        fresh.openSqliteFile(testDb().file());
+        EXPECT_EQ(Query::scalar(fresh, "PRAGMA busy_timeout").toInt(), 10000);
+    }
+    fresh.close();
+
+    db().setLockTimeout(200);
+    if (GetParam() == Engine::Postgres)
+        Query::run(db(), "SET statement_timeout = 20000"); // a hang fails the test instead
+    RecordSet rs(db());
+    rs.open("成绩");
+    rs.edit();
+    rs.setValue("姓名", "等待");
+
+    TDModule &other = otherConnection();
+    other.begin();
+    change("备注", QString("另一个事务"));
+    try {
+        rs.post();
+        FAIL() << "the save did not wait for the lock";
+    } catch (const LockTimeout &e) {
+        EXPECT_EQ(e.message(), "数据正被其他用户或窗口修改，等待超时，操作未能完成。请稍后再试。");
+    }
+    EXPECT_EQ(rs.state(), RecordSet::State::Edit);
+    EXPECT_EQ(rs.value("姓名").toString(), "等待");
+    other.rollback();
+
+    rs.post();
+    EXPECT_EQ(stored("姓名").toString(), "等待");
+}
+
 VEK_BOTH_ENGINES(ConcurrentEdit);
