@@ -346,7 +346,9 @@ ColumnList TDModule::columns(const QString &table) const
             ColumnInfo c;
             c.name = q.value(0).toString();
             c.declaredType = q.value(1).toString();
-            c.kind = ColumnInfo::kindOfDeclaredType(c.declaredType);
+            // text is the server's ordinary string type, not a memo: it sorts and filters.
+            c.kind = c.declaredType == QLatin1String("text") ? ColumnInfo::Kind::Text
+                                                             : ColumnInfo::kindOfDeclaredType(c.declaredType);
             c.size = q.value(2).toInt();
             c.notNull = q.value(3).toString() == "NO";
             c.autoIncrement = q.value(4).toString() == "YES" || q.value(5).toString().startsWith("nextval(");
