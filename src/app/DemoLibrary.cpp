@@ -143,7 +143,7 @@ void createResources(TDModule &db)
 
 // 成绩流水: generated score rows over the demo students, the same on every run (a fixed
 // linear congruential sequence), so the demo shows how a large table behaves.
-void createScoreLog(TDModule &db)
+void createScoreLog(TDModule &db, int rows)
 {
     using K = Column::Kind;
     Query insert(db);
@@ -170,7 +170,7 @@ void createScoreLog(TDModule &db)
         seed = seed * 1664525u + 1013904223u;
         return (seed >> 8) % n;
     };
-    for (int i = 1; i <= DemoScoreRows; ++i) {
+    for (int i = 1; i <= rows; ++i) {
         const int s = int(next(std::uint32_t(ids.size())));
         // A student's level plus the day's form: scores from 40.0 to 100.0.
         const int tenths = qMin(1000, 400 + (s * 37) % 300 + int(next(301)));
@@ -224,6 +224,32 @@ void createRights(TDModule &db)
 
 } // namespace
 
+void FillDemoLibrary(TDModule &db, int scoreRows)
+{
+    Transaction tx(db);
+    using K = Column::Kind;
+    createTable(db, QStringLiteral("学生档案"),
+                {{"编号", K::Text, "varchar(10)"}, {"姓名", K::Text}, {"性别", K::Text, "varchar(2)"},
+                 {"出生日期", K::Date}, {"班级", K::Text}, {"入学成绩", K::Float},
+                 {"当前状态", K::Text, "varchar(10)"}, {"个人主页", K::Text, "varchar(100)"}},
+                "students.csv");
+    createTable(db, QStringLiteral("教师"),
+                {{"工号", K::Text, "varchar(10)"}, {"姓名", K::Text}, {"性别", K::Text, "varchar(2)"},
+                 {"任教学科", K::Text}, {"电话", K::Text}},
+                "teachers.csv");
+    createTable(db, QStringLiteral("班级管理"),
+                {{"班级编号", K::Text, "varchar(4)"}, {"班级名称", K::Text}, {"年级", K::Text, "varchar(10)"},
+                 {"班主任", K::Text}, {"教室", K::Text}},
+                "classes.csv");
+    createScoreLog(db, scoreRows);
+    AddDemoDictionary(db);
+    createResources(db);
+    createUsers(db);
+    createRights(db);
+    WriteAppTitle(db, QStringLiteral("育英学校信息管理"));
+    tx.commit();
+}
+
 bool MakeDemoLibrary(const QString &path, Prompter &prompter)
 {
     TDModule db;
@@ -231,28 +257,7 @@ bool MakeDemoLibrary(const QString &path, Prompter &prompter)
     if (created.isEmpty())
         return false;
     try {
-        Transaction tx(db);
-        using K = Column::Kind;
-        createTable(db, QStringLiteral("学生档案"),
-                    {{"编号", K::Text, "varchar(10)"}, {"姓名", K::Text}, {"性别", K::Text, "varchar(2)"},
-                     {"出生日期", K::Date}, {"班级", K::Text}, {"入学成绩", K::Float},
-                     {"当前状态", K::Text, "varchar(10)"}, {"个人主页", K::Text, "varchar(100)"}},
-                    "students.csv");
-        createTable(db, QStringLiteral("教师"),
-                    {{"工号", K::Text, "varchar(10)"}, {"姓名", K::Text}, {"性别", K::Text, "varchar(2)"},
-                     {"任教学科", K::Text}, {"电话", K::Text}},
-                    "teachers.csv");
-        createTable(db, QStringLiteral("班级管理"),
-                    {{"班级编号", K::Text, "varchar(4)"}, {"班级名称", K::Text}, {"年级", K::Text, "varchar(10)"},
-                     {"班主任", K::Text}, {"教室", K::Text}},
-                    "classes.csv");
-        createScoreLog(db);
-        AddDemoDictionary(db);
-        createResources(db);
-        createUsers(db);
-        createRights(db);
-        WriteAppTitle(db, QStringLiteral("育英学校信息管理"));
-        tx.commit();
+        FillDemoLibrary(db);
     } catch (const DbError &e) {
         db.close();
         QFile::remove(created);

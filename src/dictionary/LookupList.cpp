@@ -1,10 +1,10 @@
 #include "LookupList.h"
 
 #include "platform/SqlLexer.h"
-#include "platform/StoredStatement.h"
 
 #include "platform/DbError.h"
 #include "platform/Query.h"
+#include "platform/StoredFilter.h"
 #include "platform/TDModule.h"
 
 #include <optional>
@@ -132,10 +132,16 @@ LookupChoices LookupList::build(TDModule &db, const QString &columns, const QStr
         if (name)
             sql += ", " + d.quoteExactIdent(name->name);
         sql += " FROM " + d.quoteExactIdent(actual);
-        if (!tail.trimmed().isEmpty())
-            sql += "\n" + tail.trimmed();
+        // The stored tail is in the old engine's style ([name], #date#): it is read as a
+        // condition and rendered for this engine with its values bound, never pasted.
+        const Condition where = ReadStoredFilter(d, tail);
+        if (!where.isEmpty())
+            sql += " WHERE " + where.sql();
         Query q(db);
-        q.prepare(StoredStatement::single(sql)).exec();
+        q.prepare(sql);
+        for (auto it = where.binds().begin(); it != where.binds().end(); ++it)
+            q.bind(it.key(), it.value());
+        q.exec();
         const int width = storageWidth(*code);
         QStringList seen;
         QStringList lines;

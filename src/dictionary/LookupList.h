@@ -21,9 +21,10 @@ public:
     // The first line of a list that offers choosing from a grid.
     static QString chooseFromGridEntry() { return QStringLiteral("列表选择..."); }
 
-    // columns: one column, or "code,name"; tail: a WHERE clause (see whereTail). Never
-    // fails outward: an unknown table or column, or a tail that does not run, gives an
-    // empty list with the lookup flag cleared.
+    // columns: one column, or "code,name"; tail: a WHERE clause as the catalog stores it
+    // (see whereTail), read like a stored filter. Never fails outward: an unknown table or
+    // column, or a tail that cannot be read or does not run, gives an empty list with the
+    // lookup flag cleared.
     static LookupChoices build(TDModule &db, const QString &columns, const QString &table,
                                const QString &tail = QString(), bool chooseGrid = false);
 

@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QStringList>
 #include <cmath>
+#include <optional>
 
 namespace vek {
 
@@ -243,10 +244,50 @@ QString NumberFormat::format(const QVariant &value, const QString &pattern)
     return format(d, pattern);
 }
 
+namespace {
+
+// Most numbers people keep have a few decimals. The fewest decimals that read back as
+// value, found with integer arithmetic, several times quicker than the general shortest
+// form, which gives the same text. Below 1e9 with up to 6 decimals a double's spacing is
+// far under one unit of the last decimal, so the nearest integer is the only candidate.
+std::optional<QString> fewDecimals(double value)
+{
+    static constexpr double kPow10[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+    if (!(std::fabs(value) < 1e9))
+        return std::nullopt;
+    for (int k = 0; k <= 6; ++k) {
+        const double m = std::nearbyint(value * kPow10[k]);
+        if (m / kPow10[k] != value)
+            continue;
+        char buf[32];
+        char *const end = buf + sizeof buf;
+        char *p = end;
+        auto digits = quint64(std::fabs(m));
+        for (int i = 0; i < k; ++i) {
+            *--p = char('0' + digits % 10);
+            digits /= 10;
+        }
+        if (k > 0)
+            *--p = '.';
+        do {
+            *--p = char('0' + digits % 10);
+            digits /= 10;
+        } while (digits);
+        if (value < 0)
+            *--p = '-';
+        return QString::fromLatin1(p, end - p);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 QString NumberFormat::editText(double value)
 {
     if (value == 0 || std::isnan(value) || std::isinf(value))
         return value == 0 ? QStringLiteral("0") : format(value, QString());
+    if (auto text = fewDecimals(value))
+        return *std::move(text);
     // The shortest text that reads back as the same number, without exponent. A grid
     // shows one per cell, so this goes without QLocale's general machinery.
     char buf[400];

@@ -3,12 +3,15 @@
 #include "TableNames.h"
 
 #include "platform/DbError.h"
+#include "platform/PinyinCollation.h"
 #include "platform/Query.h"
 #include "platform/SqlDialect.h"
 #include "platform/TDModule.h"
 
 #include <QHash>
 #include <QSet>
+
+#include <algorithm>
 
 namespace vek {
 
@@ -66,6 +69,34 @@ void finishLabels(ClassNode &node, bool countsOn)
         node.count = -1;
     for (ClassNode &c : node.children)
         finishLabels(c, countsOn);
+}
+
+bool isNumber(const QVariant &v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Double: case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Values in the order the grid sorts them: numbers and dates by value, text in pinyin.
+bool valueBefore(const QVariant &a, const QVariant &b)
+{
+    if (isNumber(a) && isNumber(b))
+        return a.toDouble() < b.toDouble();
+    return ComparePinyin(displayText(a).toUtf8(), displayText(b).toUtf8()) < 0;
+}
+
+// Every level in value order, whatever the engine's own order of the groups.
+void sortLevels(ClassNode &node)
+{
+    std::stable_sort(node.children.begin(), node.children.end(),
+                     [](const ClassNode &a, const ClassNode &b) { return valueBefore(a.value, b.value); });
+    for (ClassNode &c : node.children)
+        sortLevels(c);
 }
 
 void appendText(const ClassNode &node, QString &out)
@@ -209,6 +240,21 @@ ClassNode BuildClassTree(TDModule &db, const TableNames &names, const ClassField
             node.path << QVariant(value);
             root.children << node;
         }
+    }
+
+    // A node keeps its place whether it has records or not: the values of the choice list
+    // in its order, then the others in value order.
+    sortLevels(root);
+    QHash<QString, int> listed;
+    for (const QString &line : choiceList) {
+        const QString value = line.trimmed();
+        if (!value.isEmpty() && !listed.contains(value))
+            listed.insert(value, int(listed.size()));
+    }
+    if (!listed.isEmpty()) {
+        auto place = [&](const ClassNode &n) { return listed.value(displayText(n.value), int(listed.size())); };
+        std::stable_sort(root.children.begin(), root.children.end(),
+                         [&](const ClassNode &a, const ClassNode &b) { return place(a) < place(b); });
     }
     return root;
 }

@@ -44,8 +44,10 @@ struct ClassNode {
 
 // The whole tree from one GROUP BY over the rows of base; every level lies under base.
 // Values are trimmed for display and empty ones left out. The values of choiceList that no
-// record holds follow under the root (with "(0)" when counting) unless the resource has
-// an after-save statement; "列表选择..." is never a node. Throws DbError.
+// record holds are nodes too (with "(0)" when counting) unless the resource has an
+// after-save statement; "列表选择..." is never a node. Each level is in value order (text
+// in pinyin), the first level with the values of choiceList first, in its order, so a
+// node keeps its place when its records come or go. Throws DbError.
 ClassNode BuildClassTree(TDModule &db, const QString &table, const ClassFields &f, const Condition &base,
                          const QStringList &choiceList, const QString &rootCaption, bool countsOn,
                          bool hasAfterSaveSql);

@@ -2,6 +2,8 @@
 
 #include "dictionary/FieldDictionary.h"
 
+#include <algorithm>
+
 namespace vek {
 
 namespace {
@@ -58,12 +60,6 @@ int widthFor(const ColumnInfo &c, const QStringList &titleLevels)
     return std::min(w + 8, MaxColumnWidth);
 }
 
-// Kinds whose first column shows numbers, not the footer's row names.
-bool numericFirstColumn(ColumnInfo::Kind k)
-{
-    return k == ColumnInfo::Kind::Integer || k == ColumnInfo::Kind::Float;
-}
-
 } // namespace
 
 QStringList SplitFieldList(const QString &list)
@@ -80,8 +76,8 @@ QStringList SplitFieldList(const QString &list)
 QStringList FooterLabelsFor(const ColumnPlan &plan, const PlannedColumn &first)
 {
     QStringList out;
-    const bool numeric = numericFirstColumn(first.kind);
-    auto label = [&](bool hasValue, const QString &text) { out << ((numeric || hasValue) ? QString() : text); };
+    // A row's name goes where the first column shows no value of that row, whatever its kind.
+    auto label = [&](bool hasValue, const QString &text) { out << (hasValue ? QString() : text); };
     if (plan.sumRow)
         label(first.sum, QStringLiteral("合计"));
     if (plan.averageRow)
@@ -188,6 +184,15 @@ ColumnPlan PlanColumns(FieldDictionary &dict, const DictionaryKey &key, const Co
     }
     if (!documentTitles.isEmpty())
         plan.documentRemark = "(" + documentTitles.join(QStringLiteral("、")) + "双击打开)";
+
+    // A footer row only where a column shows a value in it: a kind set for fields the
+    // columns leave out would be an empty block.
+    auto anyShows = [&](bool PlannedColumn::*shows) {
+        return std::any_of(plan.columns.begin(), plan.columns.end(), [&](const PlannedColumn &c) { return c.*shows; });
+    };
+    plan.sumRow = anyShows(&PlannedColumn::sum);
+    plan.averageRow = anyShows(&PlannedColumn::average);
+    plan.countRow = anyShows(&PlannedColumn::count);
 
     for (int n = 0; n < calcs.size() && n < MaxCalcColumns; ++n) {
         PlannedColumn col;

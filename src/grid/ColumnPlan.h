@@ -39,6 +39,7 @@ struct PlannedColumn {
 
 struct ColumnPlan {
     QList<PlannedColumn> columns;
+    // Footer rows present: a kind the dictionary sets, shown by at least one column.
     bool sumRow = false;
     bool averageRow = false;
     bool countRow = false;
@@ -47,7 +48,7 @@ struct ColumnPlan {
     // Remark text for document fields: "(" + titles joined by "、" + "双击打开)", or empty.
     QString documentRemark;
     // Static text of the first column, one entry per footer row present (sum, average,
-    // count order); an entry is empty when that column shows a value in the row.
+    // count order): "合计", "平均", "记数", or empty when that column shows a value in the row.
     QStringList footerLabels;
     // Names of FieldList the record set lacks; they were skipped.
     QStringList unknownFields;

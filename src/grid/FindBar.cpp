@@ -1,6 +1,6 @@
 #include "FindBar.h"
 
-#include "StoredFilter.h"
+#include "platform/StoredFilter.h"
 #include "dictionary/PinyinInitials.h"
 #include "platform/DbError.h"
 #include "platform/Query.h"

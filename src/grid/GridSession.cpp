@@ -1,7 +1,7 @@
 #include "GridSession.h"
 
 #include "BirthdayList.h"
-#include "StoredFilter.h"
+#include "platform/StoredFilter.h"
 #include "TableNames.h"
 
 #include "dictionary/FieldDictionary.h"
@@ -198,14 +198,20 @@ QString GridSession::fieldOfCaption(const QString &caption) const
     return {};
 }
 
-void GridSession::setFilter(const Condition &extra)
+Condition GridSession::current() const
 {
-    const Condition all = m_base && extra;
+    return Condition::allOf({m_base, m_layers[0], m_layers[1], m_layers[2]});
+}
+
+void GridSession::setFilter(FilterLayer layer, const Condition &c)
+{
+    std::array<Condition, 3> layers = m_layers;
+    layers[int(layer)] = c;
+    const Condition all = Condition::allOf({m_base, layers[0], layers[1], layers[2]});
     m_model->setCondition(all.sql(), all.binds());
-    m_extra = extra;
-    // Only a tree node's condition gives new records their values; any other filter
-    // replaces it.
-    m_rules->setClassification({});
+    m_layers = layers;
+    if (layer == FilterLayer::Node)
+        m_rules->setClassification({});
 }
 
 void GridSession::setUpRules()
@@ -282,7 +288,8 @@ void GridSession::requestClassTree(const ClassFields &f, bool countsOn)
 
 void GridSession::selectClassNode(const ClassFields &f, const ClassNode &node)
 {
-    setFilter(ClassNodeCondition(m_ctx.db.dialect(), f, node));
+    setFilter(FilterLayer::Node, ClassNodeCondition(m_ctx.db.dialect(), f, node));
+    // New records take the node's values while its filter holds.
     m_rules->setClassification(ClassNodeValues(f, node));
 }
 

@@ -12,6 +12,7 @@
 #include "platform/AppContext.h"
 #include "platform/Condition.h"
 
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -74,13 +75,16 @@ public:
     const SchoolSetup &school() const { return m_school; }
     bool specialMode() const { return m_birthdayField.has_value() || m_school.kind != SchoolKind::None; }
 
-    // Conditions: the standing one, and what the find bar, the tree, the retrieval panel
-    // or the birthday list put over it.
+    // Conditions: the standing one, and over it one for each control that filters: the
+    // tree's node, the find bar, the retrieval panel (or the birthday list's choice). Each
+    // holds while its control shows it, so they narrow one another.
+    enum class FilterLayer { Node, Bar, Query };
     const Condition &base() const { return m_base; }
-    const Condition &extra() const { return m_extra; }
-    Condition current() const { return m_base && m_extra; }
-    // Requeries under base && extra, keeping the sort and the current record.
-    void setFilter(const Condition &extra);
+    const Condition &filter(FilterLayer layer) const { return m_layers[int(layer)]; }
+    Condition current() const;
+    // Requeries with layer's condition replaced, keeping the sort and the current record.
+    // Setting the node's layer here leaves new records without values of a node.
+    void setFilter(FilterLayer layer, const Condition &c);
 
     // Rule set-up: the lists from the dictionary and the user's rights on the resource.
     void setUpRules();
@@ -131,7 +135,7 @@ private:
     std::unique_ptr<GridViewModel> m_model;
     std::unique_ptr<RecordRules> m_rules;
     Condition m_base;
-    Condition m_extra;
+    std::array<Condition, 3> m_layers;
     std::optional<QString> m_birthdayField;
     SchoolSetup m_school;
     ColumnPlan m_plan;

@@ -5,6 +5,7 @@
 #include "RecordValues.h"
 #include "platform/DbError.h"
 #include "platform/TDModule.h"
+#include "platform/TextVariant.h"
 
 namespace vek {
 
@@ -100,6 +101,25 @@ QString GridViewModel::displayText(int row, int column) const
     }
 }
 
+const QVariant *GridViewModel::storedText(int row, int column) const
+{
+    if (isCalcColumn(column))
+        return nullptr;
+    RecordSet &rs = const_cast<GridViewModel *>(this)->records();
+    if (rs.state() != RecordSet::State::Browse && (row == rs.currentRow() || row == rs.rowCount()))
+        return nullptr; // the edit buffer's row
+    const ColumnInfo &c = rs.columns().at(column);
+    if (c.isNumeric() || c.kind == ColumnInfo::Kind::Blob || c.kind == ColumnInfo::Kind::Boolean)
+        return nullptr;
+    try {
+        const QVariant &v = rs.cellAt(row, column);
+        return v.typeId() == QMetaType::QString ? &v : nullptr;
+    } catch (const DbError &e) {
+        readFailure(row, e.message());
+        return nullptr;
+    }
+}
+
 QString GridViewModel::cellText(int row, int column) const
 {
     RecordSet &rs = const_cast<GridViewModel *>(this)->records();
@@ -118,7 +138,10 @@ QString GridViewModel::cellText(int row, int column) const
         return EvaluateCalc(def, text, row + 1, m_today);
     }
     const ColumnInfo &c = rs.columns().at(column);
-    const QVariant v = bufferRow ? rs.value(c.name) : rs.valueAt(row, column);
+    QVariant buffered;
+    if (bufferRow)
+        buffered = rs.value(c.name);
+    const QVariant &v = bufferRow ? buffered : rs.cellAt(row, column);
     if (v.isNull())
         return {};
     if (c.kind == ColumnInfo::Kind::Blob)
@@ -144,7 +167,10 @@ QVariant GridViewModel::data(const QModelIndex &index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-        return displayText(index.row(), index.column());
+        // A stored text is shown as it is, handed on without a copy of its own.
+        if (const QVariant *text = storedText(index.row(), index.column()))
+            return *text;
+        return TextVariant(displayText(index.row(), index.column()));
     case Qt::EditRole:
         if (isCalcColumn(index.column()))
             return displayText(index.row(), index.column());

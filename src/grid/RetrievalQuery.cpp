@@ -1,6 +1,6 @@
 #include "RetrievalQuery.h"
 
-#include "StoredFilter.h"
+#include "platform/StoredFilter.h"
 #include "platform/DbError.h"
 
 #include <QStringList>

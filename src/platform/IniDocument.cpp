@@ -43,6 +43,13 @@ qsizetype findAscii(const QByteArray &s, char c, qsizetype from, IniEncoding enc
     return -1;
 }
 
+// Trimmed once decoded as well: a GB18030 byte without its second byte decodes to
+// nothing, and would leave a blank at the end that no lookup, trimmed, could match.
+QString decodeName(const QByteArray &bytes, IniEncoding encoding)
+{
+    return IniDocument::trimBlanks(IniDocument::decode(IniDocument::trimBlanks(bytes), encoding));
+}
+
 } // namespace
 
 // ---- lines --------------------------------------------------------------------------
@@ -57,25 +64,23 @@ IniDocument IniDocument::parse(const QByteArray &data)
     } else {
         doc.encoding = isValidUtf8(body) ? IniEncoding::Utf8 : IniEncoding::Gb18030;
     }
-    const qsizetype firstLf = body.indexOf('\n');
-    doc.eol = firstLf > 0 && body.at(firstLf - 1) == '\r' ? QByteArray("\r\n")
-                                                          : QByteArray("\n");
+    // CR LF, LF and CR alone all end a line; new lines take the file's first ending.
+    bool eolSeen = false;
     qsizetype pos = 0;
     while (pos < body.size()) {
         Line line;
-        const qsizetype lf = body.indexOf('\n', pos);
-        if (lf < 0) {
-            line.text = body.mid(pos);
-            pos = body.size();
-        } else {
-            line.text = body.mid(pos, lf - pos);
-            line.eol = "\n";
-            if (line.text.endsWith('\r')) {
-                line.text.chop(1);
-                line.eol = "\r\n";
-            }
-            pos = lf + 1;
+        qsizetype end = pos;
+        while (end < body.size() && body.at(end) != '\n' && body.at(end) != '\r')
+            ++end;
+        line.text = body.mid(pos, end - pos);
+        if (end < body.size()) {
+            const bool crlf = body.at(end) == '\r' && end + 1 < body.size() && body.at(end + 1) == '\n';
+            line.eol = crlf ? QByteArray("\r\n") : body.mid(end, 1);
+            if (!eolSeen)
+                doc.eol = line.eol;
+            eolSeen = true;
         }
+        pos = end + line.eol.size();
         classify(line, doc.encoding);
         doc.lines.append(line);
     }
@@ -98,7 +103,7 @@ void IniDocument::classify(Line &line, IniEncoding encoding)
         const qsizetype close = findAscii(t, ']', i + 1, encoding);
         const qsizetype end = close < 0 ? t.size() : close;
         line.kind = LineKind::Section;
-        line.name = decode(trimBlanks(t.mid(i + 1, end - i - 1)), encoding);
+        line.name = decodeName(t.mid(i + 1, end - i - 1), encoding);
         return;
     }
     const qsizetype eq = findAscii(t, '=', i, encoding);
@@ -108,7 +113,7 @@ void IniDocument::classify(Line &line, IniEncoding encoding)
     if (name.isEmpty())
         return;
     line.kind = LineKind::Key;
-    line.name = decode(name, encoding);
+    line.name = decodeName(name, encoding);
     qsizetype start = eq + 1;
     while (start < t.size() && isBlank(t.at(start)))
         ++start;
@@ -133,11 +138,13 @@ QByteArray IniDocument::serialize() const
 
 // ---- encoding -----------------------------------------------------------------------
 
+// A U+FEFF that begins a value is text: the file's own BOM is gone before lines are read,
+// and the decoders would otherwise drop it, so that the value did not read back.
 QString IniDocument::decode(const QByteArray &bytes, IniEncoding encoding)
 {
-    if (encoding != IniEncoding::Gb18030)
-        return QString::fromUtf8(bytes);
-    QStringDecoder decoder(kGb18030, QStringConverter::Flag::Stateless);
+    const auto flags = QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
+    QStringDecoder decoder = encoding == IniEncoding::Gb18030 ? QStringDecoder(kGb18030, flags)
+                                                              : QStringDecoder(QStringConverter::Utf8, flags);
     return decoder.decode(bytes);
 }
 

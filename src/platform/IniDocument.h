@@ -18,7 +18,7 @@ public:
     enum class LineKind { Other, Section, Key };
     struct Line {
         QByteArray text; // without the line ending
-        QByteArray eol;  // "\r\n", "\n", or empty for a last line without one
+        QByteArray eol;  // "\r\n", "\n", "\r", or empty for a last line without one
         LineKind kind = LineKind::Other;
         QString name;       // section or key name, trimmed and decoded
         qsizetype valueStart = 0; // key lines: value bytes are text[valueStart, valueEnd)

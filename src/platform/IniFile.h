@@ -19,7 +19,7 @@ namespace vek {
 // - The file is held as raw byte lines: only the lines a write changes are re-encoded,
 //   every other line (comments, blanks, odd lines) is written back byte for byte.
 // - The encoding is detected on load (UTF-8 BOM, else valid UTF-8, else GB18030) and
-//   kept, as are the line endings (CRLF when the file used them, else LF).
+//   kept, as are the line endings (CR LF, LF or CR alone; new lines end as the first does).
 // - Every write re-reads the file if another instance changed it, applies the change
 //   and replaces the file atomically, so two instances on one file do not undo each
 //   other's writes. Reads also pick up changes made on disk.

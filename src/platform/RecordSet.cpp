@@ -33,6 +33,10 @@ void RecordSet::open(const QString &table, const QStringList &fields, const QStr
     }
     m_table = actual;
     m_columns = chosen;
+    QStringList names;
+    for (const ColumnInfo &c : m_columns)
+        names << m_db.dialect().quoteExactIdent(c.name);
+    m_selectList = names.join(QStringLiteral(", "));
     m_condition = condition.trimmed();
     m_binds = binds;
     m_orderBy = orderBy.trimmed();
@@ -71,14 +75,6 @@ void RecordSet::close()
     ++m_keysGen;
     m_keysComplete = true;
     m_followKey = QVariant();
-}
-
-QString RecordSet::selectList() const
-{
-    QStringList names;
-    for (const ColumnInfo &c : m_columns)
-        names << m_db.dialect().quoteExactIdent(c.name);
-    return names.join(QStringLiteral(", "));
 }
 
 void RecordSet::setKeySource(KeySource *source, int firstRows)
@@ -152,7 +148,9 @@ void RecordSet::readFirstRows(int rowsBefore, bool countBefore)
     const int columns = int(m_columns.size());
     const int skip = keyed ? 1 : 0;
     RowKeys keys;
-    QList<QVariantList> rows;
+    // The rows come in pages as the cache keeps them.
+    std::vector<RowBlock> pages;
+    int read = 0;
     qint64 n = 0;
     while (q.next()) {
         if (keyed) {
@@ -162,20 +160,18 @@ void RecordSet::readFirstRows(int rowsBefore, bool countBefore)
             else
                 keys.append(k);
         }
-        QVariantList values;
-        values.reserve(columns);
-        for (int c = 0; c < columns; ++c)
-            values.append(q.value(c + skip));
-        rows.append(std::move(values));
+        if (read % RowPages::kPageRows == 0)
+            pages.emplace_back(qMin(RowPages::kPageRows, m_firstRows - read), columns);
+        pages.back().put(read % RowPages::kPageRows, [&](int c) { return q.value(c + skip); });
+        ++read;
     }
     q.raw().finish();
-    const int read = int(rows.size());
     if (!keyed)
         keys.fillPositions(read);
     m_keys = std::move(keys);
     m_cache.clear();
-    for (int first = 0; first < read; first += RowPages::kPageRows)
-        m_cache.store(first, rows.mid(first, RowPages::kPageRows), first);
+    for (size_t p = 0; p < pages.size(); ++p)
+        m_cache.store(int(p) * RowPages::kPageRows, std::move(pages[p]), int(p) * RowPages::kPageRows);
     // Fewer rows than asked for: that is all of them.
     m_keysComplete = read < m_firstRows;
     m_countKnown = m_keysComplete || (countBefore && rowsBefore >= read);
@@ -241,7 +237,9 @@ void RecordSet::blankPage(int row)
         return;
     const int first = RowPages::pageStart(row);
     const int count = qMin(RowPages::kPageRows, rowCount() - first);
-    m_cache.store(first, QList<QVariantList>(count, QVariantList(m_columns.size())), row);
+    RowBlock blank(count, int(m_columns.size()));
+    blank.padTo(count);
+    m_cache.store(first, std::move(blank), row);
 }
 
 void RecordSet::reread(bool countStays)
@@ -298,16 +296,16 @@ bool RecordSet::seek(int row)
     return true;
 }
 
-const QVariantList &RecordSet::rowValues(int row)
+const QVariant *RecordSet::rowCells(int row)
 {
-    if (const QVariantList *hit = m_cache.find(row))
-        return *hit;
+    if (const QVariant *hit = m_cache.find(row))
+        return hit;
     // One query for the page around row: a screen costs one or two round trips.
     const int first = RowPages::pageStart(row);
     const int count = qMin(RowPages::kPageRows, rowCount() - first);
     const int columns = int(m_columns.size());
     const QString table = m_db.dialect().quoteExactIdent(m_table);
-    QList<QVariantList> rows;
+    RowBlock rows;
     if (m_keyColumn.isEmpty() || first >= m_keys.size()) {
         // No row identity, or keys still being read: by position in the set's order.
         const QString order = fullOrder();
@@ -321,6 +319,12 @@ const QVariantList &RecordSet::rowValues(int row)
     return m_cache.store(first, std::move(rows), row);
 }
 
+QVariantList RecordSet::rowValues(int row)
+{
+    const QVariant *cells = rowCells(row);
+    return QVariantList(cells, cells + m_columns.size());
+}
+
 QVariant RecordSet::value(const QString &field) const
 {
     const int i = columnIndex(field);
@@ -330,14 +334,20 @@ QVariant RecordSet::value(const QString &field) const
         return m_buffer.value(i);
     if (m_row < 0)
         return {};
-    return const_cast<RecordSet *>(this)->rowValues(m_row).value(i);
+    return const_cast<RecordSet *>(this)->rowCells(m_row)[i];
 }
 
 QVariant RecordSet::valueAt(int row, int column)
 {
+    return cellAt(row, column);
+}
+
+const QVariant &RecordSet::cellAt(int row, int column)
+{
+    static const QVariant none;
     if (column < 0 || column >= m_columns.size() || row < 0 || row >= rowCount())
-        return {};
-    return rowValues(row).value(column);
+        return none;
+    return rowCells(row)[column];
 }
 
 QVariant RecordSet::valueAt(int row, const QString &field)
@@ -345,7 +355,7 @@ QVariant RecordSet::valueAt(int row, const QString &field)
     const int i = columnIndex(field);
     if (i < 0 || row < 0 || row >= rowCount())
         return {};
-    return rowValues(row).value(i);
+    return rowCells(row)[i];
 }
 
 void RecordSet::setValue(const QString &field, const QVariant &value)

@@ -118,6 +118,8 @@ public:
     QVariant value(const QString &field) const;
     QVariant valueAt(int row, const QString &field);
     QVariant valueAt(int row, int column);
+    // The same without a copy, for painting: valid until rows are read again.
+    const QVariant &cellAt(int row, int column);
     void setValue(const QString &field, const QVariant &value);
     bool isModified() const { return m_modified; }
 
@@ -147,7 +149,10 @@ public:
     RecordHook beforeDelete; // outside any transaction of remove(); may throw to refuse
 
 private:
-    const QVariantList &rowValues(int row);
+    // The values of row, one a column, as kept in its page (valid until rows are read
+    // again), and as a list of their own. Throw DbError.
+    const QVariant *rowCells(int row);
+    QVariantList rowValues(int row);
     void postEdit();
     QVariant postInsert();
     // The current row as stored now (locked for this transaction on the server), or
@@ -161,7 +166,8 @@ private:
     void readFirstRows(int rowsBefore, bool countBefore);
     void ensureKeys() const;
     QString fullOrder() const;
-    QString selectList() const;
+    // The columns, quoted, as every read of rows names them.
+    const QString &selectList() const { return m_selectList; }
     void requireState(State s, const char *what) const;
 
     TDModule &m_db;
@@ -183,6 +189,7 @@ private:
     quint64 m_dataVersion = 0;
     QVariant m_followKey;
     std::unique_ptr<Query> m_pageQuery; // the page read prepared last
+    QString m_selectList;
     int m_row = -1;
     State m_state = State::Inactive;
     QVariantList m_buffer;

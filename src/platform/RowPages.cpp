@@ -2,34 +2,46 @@
 
 #include "Query.h"
 #include "RowKeys.h"
+#include "SqliteRows.h"
 #include "TDModule.h"
 
 #include <algorithm>
 
 namespace vek {
 
-const QVariantList *RowPages::find(int row)
+const QVariant *RowPages::find(int row)
 {
     const int first = pageStart(row);
-    for (Page &p : m_pages) {
-        if (p.first == first && row - first < p.rows.size()) {
+    // A screen asks for the same page cell after cell.
+    if (m_last < m_pages.size() && m_pages[m_last].first == first && row - first < m_pages[m_last].rows.rows())
+        return std::as_const(m_pages[m_last].rows).row(row - first);
+    for (size_t i = 0; i < m_pages.size(); ++i) {
+        Page &p = m_pages[i];
+        if (p.first == first && row - first < p.rows.rows()) {
             p.used = ++m_clock;
-            return &p.rows.at(row - first);
+            m_last = i;
+            return std::as_const(p.rows).row(row - first);
         }
     }
     return nullptr;
 }
 
-const QVariantList &RowPages::store(int first, QList<QVariantList> rows, int row)
+const QVariant *RowPages::store(int first, RowBlock rows, int row)
 {
-    remove(first);
-    if (int(m_pages.size()) >= kMaxPages) {
-        auto oldest = std::min_element(m_pages.begin(), m_pages.end(),
-                                       [](const Page &a, const Page &b) { return a.used < b.used; });
-        m_pages.erase(oldest);
+    // The page's own slot when it is here already, else a free one, else the one used
+    // longest ago: pages are replaced in place, never shifted.
+    auto slot = std::find_if(m_pages.begin(), m_pages.end(), [first](const Page &p) { return p.first == first; });
+    if (slot == m_pages.end()) {
+        if (int(m_pages.size()) < kMaxPages)
+            slot = m_pages.emplace(m_pages.end());
+        else
+            slot = std::min_element(m_pages.begin(), m_pages.end(),
+                                    [](const Page &a, const Page &b) { return a.used < b.used; });
     }
-    m_pages.push_back(Page{first, std::move(rows), ++m_clock});
-    return m_pages.back().rows.at(row - first);
+    slot->first = first;
+    slot->rows = std::move(rows);
+    slot->used = ++m_clock;
+    return std::as_const(slot->rows).row(row - first);
 }
 
 void RowPages::remove(int row)
@@ -39,7 +51,49 @@ void RowPages::remove(int row)
                   m_pages.end());
 }
 
-QList<QVariantList> ReadRowsByKey(TDModule &db, const QString &table, const QString &selectList, const QString &keyExpr,
+namespace {
+
+// Where each row read goes among the count rows of the page, by its key.
+class PagePlaces {
+public:
+    PagePlaces(const RowKeys &keys, int first, int count) : m_keys(keys), m_first(first), m_seen(size_t(count), false) {}
+
+    // The place of the row holding key, or -1 (not asked for, or already placed).
+    template <typename Key> int take(const Key &key)
+    {
+        const int count = int(m_seen.size());
+        // Rows mostly come back in the order of the keys; else look the key up.
+        int at = -1;
+        if (m_hint < count && !m_seen[size_t(m_hint)] && matches(m_first + m_hint, key)) {
+            at = m_hint;
+        } else {
+            for (int i = 0; i < count; ++i) {
+                if (!m_seen[size_t(i)] && matches(m_first + i, key)) {
+                    at = i;
+                    break;
+                }
+            }
+        }
+        if (at >= 0) {
+            m_seen[size_t(at)] = true;
+            m_hint = at + 1;
+        }
+        return at;
+    }
+
+private:
+    bool matches(int row, const QVariant &key) const { return m_keys.matches(row, key); }
+    bool matches(int row, qint64 key) const { return m_keys.intAt(row) == key; }
+
+    const RowKeys &m_keys;
+    const int m_first;
+    std::vector<bool> m_seen;
+    int m_hint = 0;
+};
+
+} // namespace
+
+RowBlock ReadRowsByKey(TDModule &db, const QString &table, const QString &selectList, const QString &keyExpr,
                                   const RowKeys &keys, int first, int count, int columns, std::unique_ptr<Query> *reuse)
 {
     const QString select = "SELECT " + keyExpr + ", " + selectList + " FROM " + table + " WHERE " + keyExpr;
@@ -55,78 +109,73 @@ QList<QVariantList> ReadRowsByKey(TDModule &db, const QString &table, const QStr
     bool range = keys.integers();
     for (int i = 1; range && i < count; ++i)
         range = keys.intAt(first + i) == keys.intAt(first) + i;
-    Query *query = nullptr;
+    const bool sqlite = db.engine() == Engine::Sqlite;
+    // A key no longer in the table leaves a row of nulls in its place.
+    RowBlock rows(count, columns);
+    PagePlaces places(keys, first, count);
+    if (keys.integers() && sqlite) {
+        // Table order with no gaps: the keys are exactly the numbers of one range; else
+        // one bound list instead of a placeholder per key, far less to parse and bind.
+        Query &q = prepared(select + (range ? QStringLiteral(" BETWEEN :HostKeyFrom AND :HostKeyTo")
+                                            : QStringLiteral(" IN (SELECT value FROM json_each(:HostKeys))")));
+        if (sqlite3_stmt *s = SqliteRows::statementOf(q)) {
+            SqliteRows r(s);
+            if (range) {
+                r.bind(1, keys.intAt(first));
+                r.bind(2, keys.intAt(first + count - 1));
+            } else {
+                QString list;
+                list.reserve(count * 8 + 2);
+                list += QLatin1Char('[');
+                for (int i = 0; i < count; ++i) {
+                    if (i)
+                        list += QLatin1Char(',');
+                    list += QString::number(keys.intAt(first + i));
+                }
+                list += QLatin1Char(']');
+                r.bind(1, list);
+            }
+            while (r.next()) {
+                const int at = places.take(r.intAt(0));
+                if (at < 0)
+                    continue;
+                rows.put(at, [&](int c) { return r.value(c + 1); });
+            }
+            rows.padTo(count);
+            return rows;
+        }
+    }
+    // Through the driver: the server, or a SQLite driver that hides its statements.
+    QString in;
+    in.reserve(count * 10);
+    for (int i = 0; i < count; ++i) {
+        if (i)
+            in += QLatin1String(", ");
+        in += QStringLiteral(":HostK%1").arg(i);
+    }
+    Query &q = range ? prepared(select + " BETWEEN :HostKeyFrom AND :HostKeyTo") : prepared(select + " IN (" + in + ")");
     if (range) {
-        // Table order with no gaps: the keys are exactly the numbers of one range.
-        Query &q = *(query = &prepared(select + " BETWEEN :HostKeyFrom AND :HostKeyTo"));
         q.bind(QStringLiteral(":HostKeyFrom"), qlonglong(keys.intAt(first)));
         q.bind(QStringLiteral(":HostKeyTo"), qlonglong(keys.intAt(first + count - 1)));
-    } else if (keys.integers() && db.engine() == Engine::Sqlite) {
-        // One bound list instead of a placeholder per key: far less to parse and bind.
-        QString list;
-        list.reserve(count * 8 + 2);
-        list += QLatin1Char('[');
-        for (int i = 0; i < count; ++i) {
-            if (i)
-                list += QLatin1Char(',');
-            list += QString::number(keys.intAt(first + i));
-        }
-        list += QLatin1Char(']');
-        Query &q = *(query = &prepared(select + " IN (SELECT value FROM json_each(:HostKeys))"));
-        q.bind(QStringLiteral(":HostKeys"), list);
     } else {
-        QString in;
-        in.reserve(count * 10);
-        for (int i = 0; i < count; ++i) {
-            if (i)
-                in += QLatin1String(", ");
-            in += QStringLiteral(":HostK%1").arg(i);
-        }
-        Query &q = *(query = &prepared(select + " IN (" + in + ")"));
         for (int i = 0; i < count; ++i)
             q.bind(QStringLiteral(":HostK%1").arg(i), keys.value(first + i));
     }
-    Query &q = *query;
     q.exec();
-
-    QList<QVariantList> rows(count);
-    std::vector<bool> seen(size_t(count), false);
-    int hint = 0;
     while (q.next()) {
-        const QVariant key = q.value(0);
-        // Rows mostly come back in the order of the keys; else look the key up.
-        int at = -1;
-        if (hint < count && !seen[size_t(hint)] && keys.matches(first + hint, key)) {
-            at = hint;
-        } else {
-            for (int i = 0; i < count; ++i) {
-                if (!seen[size_t(i)] && keys.matches(first + i, key)) {
-                    at = i;
-                    break;
-                }
-            }
-        }
+        const int at = places.take(q.value(0));
         if (at < 0)
             continue;
-        seen[size_t(at)] = true;
-        hint = at + 1;
-        QVariantList values;
-        values.reserve(columns);
-        for (int c = 0; c < columns; ++c)
-            values.append(q.value(c + 1));
-        rows[at] = std::move(values);
+        rows.put(at, [&](int c) { return q.value(c + 1); });
     }
     // Done with the statement; keeping it prepared must not keep it stepping.
     q.raw().finish();
-    for (int i = 0; i < count; ++i) {
-        if (!seen[size_t(i)])
-            rows[i] = QVariantList(columns);
-    }
+    rows.padTo(count);
     return rows;
 }
 
-QList<QVariantList> ReadRowsByPosition(TDModule &db, const QString &select, const QVariantMap &binds, int first,
-                                       int count, int columns)
+RowBlock ReadRowsByPosition(TDModule &db, const QString &select, const QVariantMap &binds, int first, int count,
+                            int columns)
 {
     Query q(db);
     q.prepare(select + QStringLiteral(" LIMIT :HostPageRows OFFSET :HostPageFirst"));
@@ -135,18 +184,11 @@ QList<QVariantList> ReadRowsByPosition(TDModule &db, const QString &select, cons
     q.bind(QStringLiteral(":HostPageRows"), count);
     q.bind(QStringLiteral(":HostPageFirst"), first);
     q.exec();
-    QList<QVariantList> rows;
-    rows.reserve(count);
-    while (rows.size() < count && q.next()) {
-        QVariantList values;
-        values.reserve(columns);
-        for (int c = 0; c < columns; ++c)
-            values.append(q.value(c));
-        rows.append(std::move(values));
-    }
     // Rows gone since the count was read show empty.
-    while (rows.size() < count)
-        rows.append(QVariantList(columns));
+    RowBlock rows(count, columns);
+    for (int r = 0; r < count && q.next(); ++r)
+        rows.put(r, [&](int c) { return q.value(c); });
+    rows.padTo(count);
     return rows;
 }
 

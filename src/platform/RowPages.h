@@ -13,6 +13,46 @@ class Query;
 class RowKeys;
 class TDModule;
 
+// Rows of one width kept in one list: a page of rows costs one allocation, not one a row.
+class RowBlock {
+public:
+    RowBlock() = default;
+    // Room for rows rows of columns values each.
+    RowBlock(int rows, int columns) : m_columns(columns) { m_cells.reserve(qsizetype(rows) * columns); }
+
+    int columns() const { return m_columns; }
+    int rows() const { return m_rows; }
+    const QVariant *row(int i) const { return m_cells.constData() + qsizetype(i) * m_columns; }
+
+    // Puts row i's values, cell(c) for each column c; rows skipped on the way stay null.
+    template <typename Cell> void put(int i, Cell &&cell)
+    {
+        if (i < m_rows) {
+            QVariant *values = m_cells.data() + qsizetype(i) * m_columns;
+            for (int c = 0; c < m_columns; ++c)
+                values[c] = cell(c);
+            return;
+        }
+        padTo(i);
+        for (int c = 0; c < m_columns; ++c)
+            m_cells.emplace_back(cell(c));
+        ++m_rows;
+    }
+    // Rows of nulls up to rows in all.
+    void padTo(int rows)
+    {
+        if (rows > m_rows) {
+            m_cells.resize(qsizetype(rows) * m_columns);
+            m_rows = rows;
+        }
+    }
+
+private:
+    int m_columns = 0;
+    int m_rows = 0;
+    QVariantList m_cells;
+};
+
 // Row values of a record set, read a page of rows at a time and kept for the pages used
 // last, so memory follows what is on screen, not the size of the table.
 class RowPages {
@@ -23,11 +63,11 @@ public:
 
     static int pageStart(int row) { return row - row % kPageRows; }
 
-    // The values of row, or nullptr when its page is not here.
-    const QVariantList *find(int row);
+    // The values of row (one a column), or nullptr when its page is not here.
+    const QVariant *find(int row);
     // Keeps rows read from position first (evicting the page used longest ago) and
     // returns the values of row, which must be one of them.
-    const QVariantList &store(int first, QList<QVariantList> rows, int row);
+    const QVariant *store(int first, RowBlock rows, int row);
     // Forgets the page holding row (it changed, or a row was added to it).
     void remove(int row);
     void clear() { m_pages.clear(); }
@@ -35,23 +75,23 @@ public:
 private:
     struct Page {
         int first = 0;
-        QList<QVariantList> rows;
+        RowBlock rows;
         quint64 used = 0;
     };
     std::vector<Page> m_pages;
     quint64 m_clock = 0;
+    size_t m_last = 0; // the page found last
 };
 
 // Rows first .. first+count-1 of a keyed set, in one query by their keys. A key no longer
 // in the table (deleted elsewhere) gives a row of nulls, so the rows after it keep their
 // places. table and keyExpr are SQL already quoted; selectList names the columns.
 // reuse keeps the statement prepared last: screens read page after page with the same text.
-QList<QVariantList> ReadRowsByKey(TDModule &db, const QString &table, const QString &selectList, const QString &keyExpr,
-                                  const RowKeys &keys, int first, int count, int columns,
-                                  std::unique_ptr<Query> *reuse = nullptr);
+RowBlock ReadRowsByKey(TDModule &db, const QString &table, const QString &selectList, const QString &keyExpr,
+                       const RowKeys &keys, int first, int count, int columns, std::unique_ptr<Query> *reuse = nullptr);
 
 // The same for a set without row identity: select is the whole statement before LIMIT.
-QList<QVariantList> ReadRowsByPosition(TDModule &db, const QString &select, const QVariantMap &binds, int first,
-                                       int count, int columns);
+RowBlock ReadRowsByPosition(TDModule &db, const QString &select, const QVariantMap &binds, int first, int count,
+                            int columns);
 
 } // namespace vek

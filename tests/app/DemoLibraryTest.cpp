@@ -2,7 +2,7 @@
 #include "dictionary/FieldDictionary.h"
 #include "grid/CalcColumns.h"
 #include "grid/SchoolMode.h"
-#include "grid/StoredFilter.h"
+#include "platform/StoredFilter.h"
 #include "platform/IniFile.h"
 #include "platform/Prompter.h"
 #include "platform/Query.h"

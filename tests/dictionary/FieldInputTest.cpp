@@ -5,6 +5,7 @@
 #include "platform/StoredStatement.h"
 #include "platform/DbError.h"
 
+#include <QDate>
 #include <QSqlField>
 
 using namespace vek;
@@ -96,11 +97,15 @@ protected:
         DictionaryTest::SetUp();
         if (IsSkipped())
             return;
-        Query::run(db(), "CREATE TABLE t_class (code varchar(4), name varchar(20), grade varchar(2))");
-        const char *rows[][3] = {{"01", "一班", "1"}, {"a1", "甲", "1"}, {"A1", "乙", "1"}, {"02", "二班", "2"}};
+        Query::run(db(), "CREATE TABLE t_class (code varchar(4), name varchar(20), grade varchar(2), opened "
+                             + db().dialect().dateType() + ")");
+        const char *rows[][4] = {{"01", "一班", "1", "2019-09-01"}, {"a1", "甲", "1", "2021-09-01"},
+                                 {"A1", "乙", "1", "2019-09-01"}, {"02", "二班", "2", "2019-09-01"}};
         for (const auto &r : rows)
-            Query::run(db(), "INSERT INTO t_class (code, name, grade) VALUES (:HostCode, :HostName, :HostGrade)",
-                       {{":HostCode", r[0]}, {":HostName", r[1]}, {":HostGrade", r[2]}});
+            Query::run(db(),
+                       "INSERT INTO t_class (code, name, grade, opened) VALUES (:HostCode, :HostName, :HostGrade, :HostOpened)",
+                       {{":HostCode", r[0]}, {":HostName", r[1]}, {":HostGrade", r[2]},
+                        {":HostOpened", QDate::fromString(r[3], Qt::ISODate)}});
     }
 };
 
@@ -114,6 +119,9 @@ TEST_P(InputInfo, ChoicesRangesAndTheirOptions)
     row(kTitle, "bad", {{"IsDefine", 0}, {"FromTable", "no_such"}, {"FromFieldName", "name"}, {"ChooseInput", true}});
     row(kTitle, "badtail", {{"IsDefine", 0}, {"FromTable", "t_class"}, {"FromFieldName", "name"},
                             {"FromTableSQL", "select * from t_class where nosuch = 1"}});
+    // The old engine's names and dates, read for either engine.
+    row(kTitle, "jet", {{"IsDefine", 0}, {"FromTable", "t_class"}, {"FromFieldName", "name"},
+                        {"FromTableSQL", "select * from t_class where [grade]='1' and [opened] < #2020-01-01# order by [code]"}});
     row(kTitle, "evil", {{"IsDefine", 0}, {"FromTable", "t_class"}, {"FromFieldName", "name"},
                          {"FromTableSQL", "select * from t_class where grade='1'; delete from t_class"}});
     row(kTitle, "xb", {{"IsDefine", 1}, {"Range", " 男\r\n女 \r\n"}, {"Radio", true}, {"ChooseInput", true}});
@@ -136,6 +144,7 @@ TEST_P(InputInfo, ChoicesRangesAndTheirOptions)
         {"bj2", {"二班"}, true, false, false, 0, 0},
         {"bad", {}, false, true, false, 0, 0},
         {"badtail", {}, false, false, false, 0, 0},
+        {"jet", {"一班", "乙"}, true, false, false, 0, 0},
         {"evil", {}, false, false, false, 0, 0}, // a second statement in the stored text
         {"xb", {"男", "女"}, false, true, true, 0, 0},
         {"cj", {}, false, false, false, 0, 0}, // minimum above maximum: no range

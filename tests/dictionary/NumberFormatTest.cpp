@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <random>
+
 using vek::NumberFormat;
 
 namespace {
@@ -82,6 +85,29 @@ TEST(NumberFormatValues, EditTextKeepsFullPrecision)
     EXPECT_EQ(NumberFormat::editText(QVariant(qlonglong(12345678901234567))), "12345678901234567");
     EXPECT_EQ(NumberFormat::editText(QVariant()), "");
     EXPECT_EQ(NumberFormat::editText(1234.5678).toDouble(), 1234.5678);
+}
+
+// The quick path for numbers with few decimals gives exactly the general shortest text,
+// around every boundary it has: decimals 0..7, magnitudes up to and past 1e9, signs.
+TEST(NumberFormatValues, EditTextMatchesShortestForm)
+{
+    auto shortest = [](double v) {
+        char buf[400];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+        return QString::fromLatin1(buf, int(r.ptr - buf));
+    };
+    std::mt19937_64 rng(7);
+    std::uniform_int_distribution<qint64> whole(-2'000'000'000'000'000, 2'000'000'000'000'000);
+    std::uniform_real_distribution<double> any(-2e9, 2e9);
+    const double scales[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e9, 1e12};
+    for (int i = 0; i < 200000; ++i) {
+        const double v = i % 3 == 0 ? any(rng) : double(whole(rng) % 100'000'000'000'000) / scales[i % 10];
+        if (v == 0)
+            continue;
+        ASSERT_EQ(NumberFormat::editText(v), shortest(v)) << v;
+    }
+    for (double v : {0.5, -0.5, 999999999.5, 999999999.999999, 1e9, -1e9 + 0.25, 0.1 + 0.2, 1.0 / 3, 5e-7, 123456.7})
+        EXPECT_EQ(NumberFormat::editText(v), shortest(v)) << v;
 }
 
 TEST(DisplayFormatSamples, MapToPatterns)

@@ -117,11 +117,16 @@ TEST_P(ClassTreeOnEngine, CountedTreeKeepsValuesAndAppliesTheBaseFilterAtEveryLe
     EXPECT_EQ(root.level, 0);
     EXPECT_EQ(labels(root), (QStringList{"O'Brien班(1)", "一班(5)", "三班(0)", "二班(实验)(2)", "四班(0)"}))
         << "empty classes are no nodes; 三班 has records only outside the base filter";
-    EXPECT_EQ(root.children.last().label, "三班(0)") << "choice values follow the data";
+    QStringList inOrder;
+    for (const ClassNode &c : root.children)
+        inOrder << c.label;
+    EXPECT_EQ(inOrder, (QStringList{"一班(5)", "四班(0)", "三班(0)", "O'Brien班(1)", "二班(实验)(2)"}))
+        << "the choice list's order whether a value has records or not, then the others in pinyin order";
 
     const ClassNode *one = child(root, "一班");
     ASSERT_TRUE(one);
     EXPECT_EQ(labels(*one), (QStringList{"女(2)", "男(3)"})) << "no 其他: it lies outside the base filter";
+    EXPECT_EQ(one->children.first().label, "男(3)") << "nan before nü";
     const ClassNode *girls = child(*one, "女");
     ASSERT_TRUE(girls);
     EXPECT_EQ(girls->level, 2);
@@ -152,6 +157,8 @@ TEST_P(ClassTreeOnEngine, CountsOffAfterSaveStatementAndThreeLevels)
     const ClassNode plain = BuildClassTree(db(), "学生", f, base, {"四班"}, "学生", false, false);
     EXPECT_EQ(plain.label, "学生");
     EXPECT_EQ(labels(plain), (QStringList{"O'Brien班", "一班", "二班(实验)", "四班"}));
+    EXPECT_EQ(plain.children.at(1).label, "O'Brien班");
+    EXPECT_EQ(plain.children.at(2).label, "二班(实验)") << "er before yi, whatever the code points say";
     EXPECT_EQ(child(plain, "一班")->count, -1);
     const ClassNode *groupB = child(*child(*child(plain, "一班"), "女"), "B");
     ASSERT_TRUE(groupB);

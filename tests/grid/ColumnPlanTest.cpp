@@ -102,6 +102,8 @@ TEST_P(ColumnPlanOnEngine, AllFieldsWithoutHiddenOnesAndTheDictionarysTitlesList
     EXPECT_TRUE(p.averageRow);
     EXPECT_FALSE(p.countRow);
     EXPECT_EQ(p.footerLabels, (QStringList{"平均"}));
+    // Without the one column that has an average, no footer row is left empty.
+    EXPECT_EQ(plan("姓名,班级").footerRowCount(), 0);
 
     EXPECT_FALSE(column(plan("", false, false), "UserID")->readOnly) << "rights not in force";
 }
@@ -155,9 +157,9 @@ TEST(FooterLabels, ALabelNeverCoversAFooterValue)
     money.kind = ColumnInfo::Kind::Currency;
     money.sum = true;
     EXPECT_EQ(FooterLabelsFor(plan, money), (QStringList{"", "平均", "记数"}));
-    PlannedColumn whole;
+    PlannedColumn whole; // a serial number without footer values of its own
     whole.kind = ColumnInfo::Kind::Integer;
-    EXPECT_EQ(FooterLabelsFor(plan, whole), (QStringList{"", "", ""}));
+    EXPECT_EQ(FooterLabelsFor(plan, whole), (QStringList{"合计", "平均", "记数"}));
     plan.averageRow = false;
     EXPECT_EQ(FooterLabelsFor(plan, PlannedColumn{}), (QStringList{"合计", "记数"}));
 }

@@ -164,7 +164,7 @@ TEST_P(GridLoading, AFilterChangedWhileLoadingDropsTheStaleResults)
     // The worker is through with the whole table's keys and footers, not yet taken here.
     while (!s->loader().workerDone(Part::Keys) || !s->loader().workerDone(Part::Footers))
         QThread::msleep(2);
-    s->setFilter(classIs("2班"));
+    s->setFilter(GridSession::FilterLayer::Query, classIs("2班"));
     s->requestFooters();
     s->waitLoaded();
     EXPECT_EQ(keys, 1) << "the whole table's keys were stale";
@@ -180,9 +180,9 @@ TEST_P(GridLoading, AFilterChangedWhileLoadingDropsTheStaleResults)
 
     // Held: the new filter's work is queued when the next one replaces it.
     s->loader().hold(true);
-    s->setFilter(classIs("3班"));
+    s->setFilter(GridSession::FilterLayer::Query, classIs("3班"));
     s->requestFooters();
-    s->setFilter(classIs("4班"));
+    s->setFilter(GridSession::FilterLayer::Query, classIs("4班"));
     s->requestFooters();
     s->loader().hold(false);
     s->waitLoaded();
@@ -202,7 +202,7 @@ TEST_P(GridLoading, ClosingWhileLoadingCancelsAndClosesTheWorkersConnection)
         ASSERT_FALSE(worker.isEmpty());
         EXPECT_TRUE(QSqlDatabase::connectionNames().contains(worker));
         s->loader().hold(held);
-        s->setFilter(classIs("1班"));
+        s->setFilter(GridSession::FilterLayer::Query, classIs("1班"));
         s->requestClassTree(ClassFields{"班级", "姓名", {}}, true);
         s->requestFooters();
         s.reset();

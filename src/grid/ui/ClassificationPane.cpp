@@ -2,6 +2,7 @@
 
 #include "grid/GridSession.h"
 #include "platform/DbError.h"
+#include "platform/RecordSet.h"
 #include "platform/Prompter.h"
 
 #include <QComboBox>
@@ -100,6 +101,9 @@ void ClassificationPane::build(const ClassFields &fields, bool countsOn)
 
 void ClassificationPane::show(const ClassFields &fields, bool countsOn, const ClassNode &root)
 {
+    const bool sameFields = fields.list() == m_fields.list();
+    const bool chosen = m_tree->currentIndex().isValid();
+    const QList<QVariant> path = selectedPath();
     m_fields = fields;
     m_counts = countsOn;
     m_root = root;
@@ -112,6 +116,46 @@ void ClassificationPane::show(const ClassFields &fields, bool countsOn, const Cl
     const int at = m_fieldList->findData(fields.f1);
     if (at >= 0)
         m_fieldList->setCurrentIndex(at);
+    if (!chosen)
+        return;
+    // Counted afresh, the tree still shows the node whose records the grid shows.
+    const QModelIndex same = sameFields ? indexOf(path) : QModelIndex();
+    if (same.isValid()) {
+        m_tree->setCurrentIndex(same);
+        expandTo(same);
+        return;
+    }
+    // The node is gone (or the tree is of other fields now): its filter goes with it.
+    m_tree->setCurrentIndex(item->index());
+    if (!path.isEmpty() && m_session.records().state() == RecordSet::State::Browse) {
+        try {
+            m_session.selectClassNode(m_fields, m_root);
+        } catch (const DbError &e) {
+            m_session.context().prompter.error(e.message());
+        }
+        Q_EMIT nodeSelected();
+    }
+}
+
+QModelIndex ClassificationPane::indexOf(const QList<QVariant> &path) const
+{
+    QModelIndex index = m_model->index(0, 0);
+    for (qsizetype depth = 0; depth < path.size() && index.isValid(); ++depth) {
+        QModelIndex found;
+        for (int r = 0; r < m_model->rowCount(index) && !found.isValid(); ++r) {
+            const QModelIndex child = m_model->index(r, 0, index);
+            if (child.data(kPathRole).toList().value(depth) == path.at(depth))
+                found = child;
+        }
+        index = found;
+    }
+    return index;
+}
+
+void ClassificationPane::expandTo(const QModelIndex &index)
+{
+    for (QModelIndex i = index.parent(); i.isValid(); i = i.parent())
+        m_tree->expand(i);
 }
 
 void ClassificationPane::rebuild()
@@ -166,20 +210,9 @@ void ClassificationPane::clicked(const QModelIndex &index)
 
 bool ClassificationPane::selectValue(const QList<QVariant> &path)
 {
-    QModelIndex index = m_model->index(0, 0);
-    for (qsizetype depth = 0; depth < path.size(); ++depth) {
-        QModelIndex found;
-        for (int r = 0; r < m_model->rowCount(index); ++r) {
-            const QModelIndex child = m_model->index(r, 0, index);
-            if (child.data(kPathRole).toList().value(depth) == path.at(depth)) {
-                found = child;
-                break;
-            }
-        }
-        if (!found.isValid())
-            return false;
-        index = found;
-    }
+    const QModelIndex index = indexOf(path);
+    if (!index.isValid())
+        return false;
     m_tree->setCurrentIndex(index);
     clicked(index);
     return true;

@@ -7,6 +7,7 @@
 
 class QComboBox;
 class QLabel;
+class QModelIndex;
 class QStandardItem;
 class QStandardItemModel;
 class QTreeView;
@@ -24,7 +25,8 @@ public:
 
     void setSettle(std::function<bool()> settle) { m_settle = std::move(settle); }
     // Asks for the tree of fields; it shows once counted, or buildFailed follows. The
-    // tree shown so far stays until then.
+    // tree shown so far stays until then. The node chosen stays chosen in the new tree;
+    // when it is gone, the root is chosen and its filter replaces the node's.
     void build(const ClassFields &fields, bool countsOn);
     void rebuild();
     void refillFieldList();
@@ -52,6 +54,9 @@ private:
     void showMenu(const QPoint &pos);
     void saveToFile();
     const ClassNode *nodeAt(const QModelIndex &index) const;
+    // The item of the node at path (values from level 1 down); invalid when there is none.
+    QModelIndex indexOf(const QList<QVariant> &path) const;
+    void expandTo(const QModelIndex &index);
 
     GridSession &m_session;
     std::function<bool()> m_settle;

@@ -4,6 +4,8 @@
 #include "grid/GridSession.h"
 #include "platform/DbError.h"
 #include "platform/Prompter.h"
+#include "platform/RecordSet.h"
+#include "platform/SqlDialect.h"
 #include "platform/TDModule.h"
 
 #include <QCheckBox>
@@ -14,6 +16,15 @@
 #include <QPushButton>
 
 namespace vek {
+
+namespace {
+
+bool isTextKind(ColumnInfo::Kind kind)
+{
+    return kind == ColumnInfo::Kind::Text || kind == ColumnInfo::Kind::Memo;
+}
+
+} // namespace
 
 FindBarWidget::FindBarWidget(GridSession &session, QWidget *parent) : QWidget(parent), m_session(session)
 {
@@ -100,7 +111,7 @@ void FindBarWidget::filter()
             return;
         }
         try {
-            m_session.setFilter({});
+            m_session.setFilter(GridSession::FilterLayer::Bar, {});
         } catch (const DbError &e) {
             p.error(e.message());
         }
@@ -118,8 +129,18 @@ void FindBarWidget::filter()
     if (!settle())
         return;
     try {
-        m_session.setFilter(FindBarFilter(m_session.context().db.dialect(), currentField(), kind,
-                                          FindRelation(m_relation->currentIndex()), m_value->text()));
+        const SqlDialect &d = m_session.context().db.dialect();
+        const auto relation = FindRelation(m_relation->currentIndex());
+        const QString value = m_value->text();
+        Condition c = FindBarFilter(d, currentField(), kind, relation, value);
+        // Chinese text may be typed as its pinyin initials: "wl" equals 王玲, as the rows
+        // shown while typing it said.
+        if (isTextKind(kind) && !value.isEmpty() && (relation == FindRelation::Equal || relation == FindRelation::Like)) {
+            const Condition initials = InitialsFilter(d, currentField(), distinctValues(currentField()), value);
+            if (!initials.isEmpty())
+                c = c || initials;
+        }
+        m_session.setFilter(GridSession::FilterLayer::Bar, c);
     } catch (const DbError &e) {
         p.error(e.message());
         return;
@@ -155,24 +176,32 @@ void FindBarWidget::find()
     Q_EMIT rowFound(row);
 }
 
+const QStringList &FindBarWidget::distinctValues(const QString &field)
+{
+    // Read again once the records changed: a value added since is typed for too.
+    const quint64 version = m_session.records().dataVersion();
+    if (field != m_distinctField || version != m_distinctVersion) {
+        m_distinct = DistinctValues(m_session.context().db, m_session.records().table(), field, m_session.base());
+        m_distinctField = field;
+        m_distinctVersion = version;
+    }
+    return m_distinct;
+}
+
 void FindBarWidget::valueEdited(const QString &text)
 {
     const auto kind = ColumnInfo::Kind(currentKind());
-    const bool textField = kind == ColumnInfo::Kind::Text || kind == ColumnInfo::Kind::Memo;
-    if (!textField && !text.isEmpty())
+    if (!isTextKind(kind) && !text.isEmpty())
         return;
     const QString field = currentField();
     if (field.isEmpty() || !settle())
         return;
     try {
         if (text.isEmpty()) {
-            m_session.setFilter({});
+            m_session.setFilter(GridSession::FilterLayer::Bar, {});
         } else {
-            if (field != m_distinctField) {
-                m_distinct = DistinctValues(m_session.context().db, m_session.records().table(), field, m_session.base());
-                m_distinctField = field;
-            }
-            m_session.setFilter(InitialsFilter(m_session.context().db.dialect(), field, m_distinct, text));
+            m_session.setFilter(GridSession::FilterLayer::Bar, InitialsFilter(m_session.context().db.dialect(), field,
+                                                                               distinctValues(field), text));
         }
     } catch (const DbError &e) {
         m_session.context().prompter.error(e.message());

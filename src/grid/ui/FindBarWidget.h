@@ -16,7 +16,9 @@ class GridSession;
 
 // The find-and-filter bar: a field, a relation and a value; "筛选" toggles the filter
 // on and off, "查找" moves to the next matching record, and typing pinyin initials in
-// the value box of a text field narrows the records as the user types.
+// the value box of a text field narrows the records as the user types ("筛选" then keeps
+// them: for "等于" and "模糊" a text matches its initials too). Its filter narrows
+// within the tree's node and the retrieval panel's query.
 class FindBarWidget : public QWidget {
     Q_OBJECT
 public:
@@ -43,6 +45,8 @@ private:
     QString currentField() const;
     int currentKind() const;
     void valueEdited(const QString &text);
+    // The field's values under the standing filter, for typed initials.
+    const QStringList &distinctValues(const QString &field);
     bool settle();
 
     GridSession &m_session;
@@ -55,6 +59,7 @@ private:
     QPushButton *m_findButton;
     bool m_filterOn = false;
     QString m_distinctField;
+    quint64 m_distinctVersion = 0;
     QStringList m_distinct;
 };
 

@@ -76,6 +76,25 @@ bool GridCellDelegate::commitOpenEditor()
     return true;
 }
 
+void GridCellDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                                            const QModelIndex &index) const
+{
+    QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+    // A drop-down or a date with its buttons needs more room than a narrow column gives:
+    // it then lies over the next cells while open, inside the table.
+    if (!qobject_cast<QComboBox *>(editor) && !qobject_cast<DateCellEditor *>(editor))
+        return;
+    QRect r = editor->geometry();
+    const int needed = editor->sizeHint().width();
+    if (r.width() >= needed)
+        return;
+    r.setWidth(needed);
+    if (const QWidget *area = editor->parentWidget(); area && r.right() >= area->width())
+        r.moveRight(area->width() - 1);
+    r.moveLeft(qMax(0, r.left()));
+    editor->setGeometry(r);
+}
+
 void GridCellDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
 {
     const QVariant v = index.data(Qt::EditRole);

@@ -11,6 +11,7 @@
 #include "platform/TDModule.h"
 #include "security/Permissions.h"
 
+#include <QHash>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -44,6 +45,7 @@ SchoolPanel::SchoolPanel(AppContext &ctx, const SchoolSetup &setup, const QStrin
       m_action(new QPushButton(setup.actionCaption, this)), m_close(new QPushButton(QStringLiteral("关闭"), this))
 {
     setObjectName("SchoolPanel");
+    m_where = Condition::never(); // nobody until a class is chosen
     m_list->setObjectName("studentList");
     m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);
@@ -70,8 +72,28 @@ SchoolPanel::SchoolPanel(AppContext &ctx, const SchoolSetup &setup, const QStrin
     updateCount();
 }
 
+void SchoolPanel::reload()
+{
+    // The marks the user made stay on the students still listed.
+    QHash<QString, Qt::CheckState> marks;
+    for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = m_list->topLevelItem(i);
+        marks.insert(item->data(0, Qt::UserRole).toString(), item->checkState(0));
+    }
+    showStudents(m_where, m_className);
+    if (!m_mayUpdate)
+        return;
+    for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = m_list->topLevelItem(i);
+        const auto mark = marks.constFind(item->data(0, Qt::UserRole).toString());
+        if (mark != marks.constEnd())
+            item->setCheckState(0, *mark);
+    }
+}
+
 void SchoolPanel::showStudents(const Condition &where, const QString &className)
 {
+    m_where = where;
     m_className = className;
     m_list->clear();
     try {
@@ -100,8 +122,13 @@ void SchoolPanel::showStudents(const Condition &where, const QString &className)
             for (int c = 0; c < shown.size(); ++c)
                 item->setText(c, cellText(rows.valueAt(r, shown[c].name), shown[c]));
             item->setData(0, Qt::UserRole, rows.keyAt(r));
-            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            item->setCheckState(0, m_setup.startChecked ? Qt::Checked : Qt::Unchecked);
+            // Without the right to change them there is nothing to tick students for.
+            if (m_mayUpdate) {
+                item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+                item->setCheckState(0, m_setup.startChecked ? Qt::Checked : Qt::Unchecked);
+            } else {
+                item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+            }
             items << item;
         }
         m_list->addTopLevelItems(items);
@@ -201,8 +228,8 @@ void SchoolPanel::updateCount()
     m_count->setText(QStringLiteral("学生数:") + QString::number(studentCount()));
     // Nothing to do without students; without row keys (a table without a primary key)
     // a batch could not name its rows.
-    m_action->setEnabled(!m_keyExpr.isEmpty() && studentCount() > 0);
-    m_checkAll->setEnabled(studentCount() > 0);
+    m_action->setEnabled(m_mayUpdate && !m_keyExpr.isEmpty() && studentCount() > 0);
+    m_checkAll->setEnabled(m_mayUpdate && studentCount() > 0);
     Q_EMIT countChanged(studentCount());
 }
 

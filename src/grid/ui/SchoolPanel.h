@@ -1,6 +1,7 @@
 #pragma once
 
 #include "grid/SchoolMode.h"
+#include "platform/Condition.h"
 
 #include <QStringList>
 #include <QVariantList>
@@ -15,7 +16,6 @@ class QTreeWidget;
 namespace vek {
 
 struct AppContext;
-class Condition;
 
 // The student list of the school modes (graduation, class change, promotion): one
 // check-box entry per student, one column per field of the resource (fields; empty: the
@@ -42,11 +42,16 @@ public:
     // the class shown, left out of the classes to move to. A failing query is reported
     // and leaves the list empty.
     void showStudents(const Condition &where, const QString &className = QString());
+    // Lists the same students again (others may have changed them), keeping the marks.
+    void reload();
 
     int studentCount() const;
     QVariantList checkedKeys() const;
     QTreeWidget *list() const { return m_list; }
     void setClassChooser(ClassChooser chooser) { m_chooser = std::move(chooser); }
+    // The batch of the action button, for the checked students. Without the update right
+    // the button and the check boxes are disabled, and this refuses as well.
+    void runAction();
 
 Q_SIGNALS:
     void countChanged(int count);
@@ -55,7 +60,6 @@ Q_SIGNALS:
 
 private:
     void toggleAll();
-    void runAction();
     void graduate();
     void changeClass();
     void removeChecked();
@@ -69,6 +73,7 @@ private:
     bool m_mayUpdate;
     QString m_keyExpr;
     QString m_className;
+    Condition m_where;
     ClassChooser m_chooser;
     QTreeWidget *m_list;
     QLabel *m_count;

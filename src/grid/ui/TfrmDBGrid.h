@@ -86,8 +86,9 @@ public:
     // askFirst: ask save, discard or stay before anything is saved (closing a window
     // with a new record the user has not finished).
     bool settleEdit(bool askFirst = false);
-    // Runs when the window becomes the active one again: the rules are set up afresh
-    // (a pending edit stays as it is).
+    // Runs when the window becomes the active one: the rules are set up afresh, and
+    // unless an edit is pending, the records, their count, the tree and the footers (the
+    // school list) are read again, as other windows may have changed them.
     void activated();
 
     // The record-window interface the shell talks to.
@@ -122,6 +123,8 @@ private:
     void setUpSchoolMode();
     void setUpBirthdayMode();
     void applyRights();
+    // "详细" with form editing, "统计" with statistics fields, the find bar as set.
+    void showCommandsOfResource();
     void updateFooters(); // reads the values under the current condition
     void showFooters();   // puts them and the row labels into the footer
     void recordChanged();
@@ -135,6 +138,8 @@ private:
     bool paneCollapsed() const;
     void reportFailure(const QString &text);
     void afterRequery();
+    // Reads what the window shows again, unless an edit is pending.
+    void reloadShown();
     void bindCommands();
     // What the session's worker hands in after the first screen: every key (the count,
     // the record followed), or a tree that could not be counted.
@@ -169,6 +174,7 @@ private:
     Qt::KeyboardModifiers m_titleClickModifiers; // held when a title was last pressed
     bool m_moving = false;
     bool m_opened = false;
+    bool m_activatedBefore = false;
     bool m_editMode = false;
 };
 

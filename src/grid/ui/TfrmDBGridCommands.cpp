@@ -5,6 +5,7 @@
 #include "ClassificationPane.h"
 #include "FindBarWidget.h"
 #include "MultiLevelHeaderView.h"
+#include "SchoolPanel.h"
 
 #include "grid/DocumentLink.h"
 #include "grid/RecordHint.h"
@@ -171,12 +172,37 @@ bool TfrmDBGrid::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmDBGrid::activated()
 {
-    if (!m_opened || m_session->specialMode())
+    if (!m_opened)
         return;
-    // Set-up afresh without requerying: a pending edit stays with the user.
-    setUpRules();
-    applyRights();
-    recordChanged();
+    if (!m_session->specialMode()) {
+        setUpRules();
+        applyRights();
+    }
+    // The first activation follows the opening: what the window shows is fresh.
+    if (!m_activatedBefore) {
+        m_activatedBefore = true;
+        recordChanged();
+        return;
+    }
+    reloadShown();
+}
+
+void TfrmDBGrid::reloadShown()
+{
+    // A pending edit stays with the user, on the records as they were read.
+    if (m_session->records().state() != RecordSet::State::Browse) {
+        recordChanged();
+        return;
+    }
+    try {
+        m_session->model().refresh();
+    } catch (const DbError &e) {
+        m_ctx.prompter.error(e.message());
+    }
+    m_classPane->rebuild();
+    if (m_school)
+        m_school->reload();
+    afterRequery();
 }
 
 void TfrmDBGrid::closeEvent(QCloseEvent *event)

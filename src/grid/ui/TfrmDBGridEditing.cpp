@@ -1,6 +1,7 @@
 // The editing commands of a grid window: edit mode, new records, copies, deletes.
 #include "TfrmDBGrid.h"
 
+#include "ClassificationPane.h"
 #include "GridCellDelegate.h"
 #include "MultiLevelHeaderView.h"
 
@@ -35,6 +36,8 @@ bool TfrmDBGrid::settleEdit(bool askFirst)
     }
     updateFooters();
     recordChanged();
+    if (r == SettleResult::Posted)
+        m_classPane->rebuild(); // a saved record may count under another node
     return true;
 }
 
@@ -147,6 +150,8 @@ void TfrmDBGrid::afterCommand(bool changed, bool always)
         return;
     m_session->model().rowChangedOutside();
     afterRequery();
+    if (changed)
+        m_classPane->rebuild();
 }
 
 } // namespace vek

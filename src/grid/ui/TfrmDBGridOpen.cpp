@@ -7,6 +7,7 @@
 #include "GridCellDelegate.h"
 #include "MultiLevelHeaderView.h"
 
+#include "dictionary/FieldDictionary.h"
 #include "grid/RecordHint.h"
 #include "platform/DbError.h"
 #include "platform/IniFile.h"
@@ -44,8 +45,27 @@ void TfrmDBGrid::open()
     else
         setUpClassification();
     applyRights();
+    showCommandsOfResource();
     m_opened = true;
     afterRequery();
+}
+
+void TfrmDBGrid::showCommandsOfResource()
+{
+    const GridResource &r = m_session->resource();
+    action("actDetail")->setVisible(r.formEditing);
+    bool statistics = false;
+    if (!r.browseMode) {
+        FieldDictionary dict(m_ctx.db);
+        statistics = dict.HasStatisticsFields(m_session->dictionaryKey());
+    }
+    action("actStatistics")->setVisible(statistics);
+    // The settings say whether grids open with the find bar.
+    if (!m_session->specialMode()) {
+        const bool bar = m_ctx.ini.boolValue("vek2000", "Navigator", false);
+        m_findBar->setVisible(bar);
+        action("actFilter")->setChecked(bar);
+    }
 }
 
 void TfrmDBGrid::setUpRules()

@@ -55,7 +55,7 @@ void TfrmDBGrid::toggleRetrieval()
             if (!settleEdit())
                 return;
             try {
-                m_session->setFilter(c);
+                m_session->setFilter(GridSession::FilterLayer::Query, c);
             } catch (const DbError &e) {
                 m_ctx.prompter.error(e.message());
             }
@@ -64,7 +64,7 @@ void TfrmDBGrid::toggleRetrieval()
         connect(m_retrieval, &RetrievalPanel::queryCancelled, this, [this] {
             if (!settleEdit())
                 return;
-            m_session->setFilter({});
+            m_session->setFilter(GridSession::FilterLayer::Query, {});
             afterRequery();
         });
         connect(m_retrieval, &RetrievalPanel::closeRequested, m_retrieval, &QWidget::hide);
@@ -84,7 +84,7 @@ void TfrmDBGrid::setUpBirthdayMode()
         if (!settleEdit())
             return;
         try {
-            m_session->setFilter(BirthdayCondition(m_ctx.db.dialect(), field, c, m_ctx.clock.today()));
+            m_session->setFilter(GridSession::FilterLayer::Query, BirthdayCondition(m_ctx.db.dialect(), field, c, m_ctx.clock.today()));
         } catch (const DbError &e) {
             m_ctx.prompter.error(e.message());
         }
@@ -121,14 +121,12 @@ void TfrmDBGrid::setUpSchoolMode()
     m_classPane->build(ClassFields{setup.classField, {}, {}}, r.groupCounts);
     m_classPane->setVisible(true);
     m_splitter->setSizes({180, qMax(400, width() - 180)});
-    connect(m_classPane, &ClassificationPane::nodeSelected, this, [this, setup] {
+    connect(m_classPane, &ClassificationPane::nodeSelected, this, [this] {
+        // The root lists every student the resource shows; a class, its own.
         const QList<QVariant> path = m_classPane->selectedPath();
-        if (path.isEmpty()) {
-            m_school->showStudents(Condition::never()); // the root lists nobody
-            return;
-        }
-        m_school->showStudents(m_session->current(), path.first().toString());
+        m_school->showStudents(m_session->current(), path.isEmpty() ? QString() : path.first().toString());
     });
+    // Nobody is listed before a node is chosen.
     m_school->showStudents(Condition::never());
 }
 

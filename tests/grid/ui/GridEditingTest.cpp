@@ -21,6 +21,8 @@ namespace {
 
 class GridEditing : public test::GridWindowTest {
 protected:
+    explicit GridEditing(Engine engine = Engine::Sqlite) : GridWindowTest(engine) {}
+
     // The value of a field of the student numbered number, as stored.
     QVariant stored(const QString &number, const QString &field)
     {
@@ -338,9 +340,14 @@ TEST_F(GridEditing, AUserWithoutDeleteRightIsRefusedByTheCommandItself)
     }
 }
 
+class GridEditingOnEngine : public GridEditing, public ::testing::WithParamInterface<Engine> {
+protected:
+    GridEditingOnEngine() : GridEditing(GetParam()) {}
+};
+
 } // namespace
 
-TEST_F(GridEditing, TheEditorTheCurrentRowAndTheRecordStayTheSame)
+TEST_P(GridEditingOnEngine, TheEditorTheCurrentRowAndTheRecordStayTheSame)
 {
     auto grid = shownStudents();
     RecordSet &rs = grid->session().records();
@@ -348,7 +355,8 @@ TEST_F(GridEditing, TheEditorTheCurrentRowAndTheRecordStayTheSame)
     GridViewModel &m = grid->session().model();
     const int nameColumn = column(*grid, "姓名");
     auto nameOf = [&](const QVariant &key) {
-        return Query::scalar(f.db, "SELECT " + q("姓名") + " FROM " + q("学生档案") + " WHERE rowid = :HostK", {{":HostK", key}})
+        return Query::scalar(f.db, "SELECT " + q("姓名") + " FROM " + q("学生档案") + " WHERE " + rs.keyExpression() + " = :HostK",
+                             {{":HostK", key}})
             .toString();
     };
 
@@ -449,3 +457,5 @@ TEST_F(GridEditing, ClosingWithAnUnfinishedNewRecordAsksFirst)
     EXPECT_TRUE(grid->close());
     EXPECT_EQ(stored("2099102", "姓名").toString(), "要保存");
 }
+
+VEK_BOTH_ENGINES(GridEditingOnEngine);

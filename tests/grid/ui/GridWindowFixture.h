@@ -5,6 +5,7 @@
 #include "grid/ui/TfrmDBGrid.h"
 #include "platform/Query.h"
 #include "support/DemoFixture.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -14,9 +15,14 @@ namespace vek::test {
 // A grid window on the demo library, opened as the shell opens it, logged in as admin.
 class GridWindowTest : public ::testing::Test {
 protected:
+    explicit GridWindowTest(Engine engine = Engine::Sqlite) : f(engine) {}
+
     void SetUp() override
     {
-        f.db.openSqliteFile(f.libraryPath());
+        if (f.engine == Engine::Postgres && !serverAvailable())
+            GTEST_SKIP() << "*** no PostgreSQL test cluster (run ./test.sh): server-mode test skipped ***";
+        if (f.engine == Engine::Sqlite)
+            f.db.openSqliteFile(f.libraryPath());
         f.ctx->user.name = "admin";
         f.ctx->user.level = 0;
     }
@@ -68,6 +74,12 @@ protected:
     int column(TfrmDBGrid &g, const QString &field) { return g.session().model().columnOf(field); }
 
     DemoFixture f;
+};
+
+// The same on each engine: the demo copied into a server database for the server case.
+class GridWindowOnEngine : public GridWindowTest, public ::testing::WithParamInterface<Engine> {
+protected:
+    GridWindowOnEngine() : GridWindowTest(GetParam()) {}
 };
 
 } // namespace vek::test

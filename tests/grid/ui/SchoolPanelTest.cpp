@@ -204,7 +204,7 @@ TEST_F(SchoolPanelTest, CheckAllTogglesTheMarksAndItsCaption)
     EXPECT_EQ(l->topLevelItem(1)->checkState(0), Qt::Unchecked);
 }
 
-TEST_F(SchoolPanelTest, WithoutTheUpdateRightNothingIsWritten)
+TEST_F(SchoolPanelTest, WithoutTheUpdateRightNothingCanBeTickedOrWritten)
 {
     auto p = panel(QStringLiteral("学生调班"), false);
     bool asked = false;
@@ -213,8 +213,16 @@ TEST_F(SchoolPanelTest, WithoutTheUpdateRightNothingIsWritten)
         return std::optional<QString>(QStringLiteral("初一(2)班"));
     });
     showClass(*p, kTestClass);
-    list(*p)->topLevelItem(0)->setCheckState(0, Qt::Checked);
-    QTest::mouseClick(button(*p, "actionButton"), Qt::LeftButton);
+    ASSERT_EQ(list(*p)->topLevelItemCount(), 2);
+    // Refused before anything is ticked: no check boxes, no batch button.
+    QTreeWidgetItem *student = list(*p)->topLevelItem(0);
+    EXPECT_FALSE(student->flags() & Qt::ItemIsUserCheckable);
+    EXPECT_FALSE(student->data(0, Qt::CheckStateRole).isValid());
+    EXPECT_FALSE(button(*p, "actionButton")->isEnabled());
+    EXPECT_FALSE(button(*p, "checkAllButton")->isEnabled());
+    // The batch itself refuses too, whatever reaches it.
+    student->setCheckState(0, Qt::Checked);
+    p->runAction();
     EXPECT_FALSE(asked);
     ASSERT_EQ(f.prompter.shown().size(), 1);
     EXPECT_EQ(f.prompter.shown().first().icon, Prompter::Icon::Error);

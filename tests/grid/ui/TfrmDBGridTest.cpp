@@ -29,6 +29,7 @@ using namespace vek;
 namespace {
 
 using GridWindow = test::GridWindowTest;
+using test::GridWindowOnEngine;
 
 } // namespace
 
@@ -157,11 +158,22 @@ TEST_F(GridWindow, ClassificationNodeFiltersAndNewRecordsTakeItsValue)
     EXPECT_EQ(rs.value("班级").toString(), value);
     rs.cancel();
 
-    // Another filter replaces the node's: new records no longer take its value.
+    // The find bar narrows within the node, which stays chosen: new records still take its value.
     FindBarWidget *bar = grid->findBar();
     bar->findChild<QComboBox *>("findField")->setCurrentIndex(bar->findChild<QComboBox *>("findField")->findData("性别"));
     bar->findChild<QLineEdit *>("findValue")->setText(QStringLiteral("女"));
     bar->filter();
+    const QString girls = q("性别") + " = '女'";
+    EXPECT_EQ(grid->session().model().rowCount(),
+              count(girls + " AND " + q("班级") + " = :HostV", {{":HostV", value}}));
+    grid->addRecord();
+    ASSERT_EQ(rs.state(), RecordSet::State::Insert);
+    EXPECT_EQ(rs.value("班级").toString(), value);
+    rs.cancel();
+
+    // The root lifts the node's filter and its values; the bar's filter stays.
+    ASSERT_TRUE(pane->selectValue({}));
+    EXPECT_EQ(grid->session().model().rowCount(), count(girls));
     grid->addRecord();
     ASSERT_EQ(rs.state(), RecordSet::State::Insert);
     EXPECT_TRUE(rs.value("班级").isNull()) << rs.value("班级").toString().toStdString();
@@ -212,7 +224,7 @@ TEST_F(GridWindow, FindBarFiltersByEachRelationUnderTheStandingFilter)
     EXPECT_FALSE(bar->filterOn());
 }
 
-TEST_F(GridWindow, ValueBoxFiltersByInitialsAndTakesTheCellValue)
+TEST_P(GridWindowOnEngine, ValueBoxFiltersByInitialsAndTakesTheCellValue)
 {
     auto grid = openGrid("学生档案");
     grid->show();
@@ -239,6 +251,22 @@ TEST_F(GridWindow, ValueBoxFiltersByInitialsAndTakesTheCellValue)
     QTest::keyClick(value, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(value, Qt::Key_Backspace);
     EXPECT_EQ(m.rowCount(), count()) << "an empty box shows every record again";
+
+    // 筛选 keeps what the typed initials show; pressed again, every record.
+    auto *filter = bar->findChild<QPushButton *>("filterButton");
+    QTest::keyClicks(value, "wl");
+    const QStringList wl = names();
+    ASSERT_EQ(wl.size(), 2) << "王玲雪, 王磊";
+    QTest::mouseClick(filter, Qt::LeftButton);
+    EXPECT_TRUE(bar->filterOn());
+    EXPECT_EQ(names(), wl) << "等于 takes the initials as typing them did";
+    QTest::mouseClick(filter, Qt::LeftButton);
+    EXPECT_FALSE(bar->filterOn());
+    EXPECT_EQ(m.rowCount(), count());
+    value->setText(QStringLiteral("王磊")); // a name typed out matches as it is
+    QTest::mouseClick(filter, Qt::LeftButton);
+    EXPECT_EQ(names(), QStringList{QStringLiteral("王磊")});
+    QTest::mouseClick(filter, Qt::LeftButton);
 
     // "取表格值": a double-click on a cell chooses its field and copies its text.
     bar->findChild<QCheckBox *>("takeCellValue")->setChecked(true);
@@ -357,3 +385,4 @@ TEST_F(GridWindow, ClassificationPaneCollapsesAndComesBackWithItsWidth)
     EXPECT_EQ(f.ini->intValue("学生档案", "TreeviewWidth", 0), 260);
 }
 
+VEK_BOTH_ENGINES(GridWindowOnEngine);

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QVariant>
+
+struct sqlite3_stmt;
+
+namespace vek {
+
+class Query;
+
+// Reads the rows of a statement prepared through QtSql on SQLite with the C API, for
+// the grid's pages: the driver's value cache and its UTF-16 conversion of every text
+// cost more than the read itself. The driver still owns the statement (it finalizes it
+// when the query goes or the connection closes); values come out as the driver gives
+// them (integers as qlonglong, floats as double, blobs as QByteArray, NULL as a null
+// QString, the rest as text).
+class SqliteRows {
+public:
+    // The statement behind q, or nullptr when q does not run on SQLite.
+    static sqlite3_stmt *statementOf(Query &q);
+
+    explicit SqliteRows(sqlite3_stmt *s);
+    ~SqliteRows();
+    SqliteRows(const SqliteRows &) = delete;
+    SqliteRows &operator=(const SqliteRows &) = delete;
+
+    // Binds by position, from 1.
+    void bind(int position, qint64 value);
+    void bind(int position, const QString &value);
+    // The next row; false at the end. Throws DbError with the engine's reason.
+    bool next();
+    qint64 intAt(int column) const;
+    QVariant value(int column) const;
+
+private:
+    sqlite3_stmt *m_s;
+};
+
+} // namespace vek
