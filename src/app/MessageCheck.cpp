@@ -5,6 +5,7 @@
 #include "platform/DbError.h"
 #include "platform/Query.h"
 #include "platform/TDModule.h"
+#include "security/OnlineState.h"
 
 namespace vek {
 
@@ -28,6 +29,13 @@ bool HasUnreadMessages(AppContext &ctx)
     } catch (const DbError &) {
         return false;
     }
+}
+
+int MessageTimerSeconds(int timeSetting)
+{
+    if (timeSetting <= 0 || timeSetting > OnlineState::kLongestTickSeconds)
+        return OnlineState::kLongestTickSeconds;
+    return timeSetting;
 }
 
 } // namespace vek

@@ -76,7 +76,7 @@ QList<CatalogTableDef> buildDefinitions()
                              vc("时间", 20)}};
     defs << CatalogTableDef{CatalogTable::Online,
                             {vc("用户", kUserIdWidth), vc("登录时间", 30), num("登录次数"), vc("计算机名称", 20),
-                             bit("在线情况"), vc("最后一次在线时间", 30)}};
+                             bit("在线情况"), vc("最后一次在线时间", 30), vc("会话编号", 40)}};
     defs << CatalogTableDef{CatalogTable::Inform,
                             {id("ID"), vc("Title", 40), txt("Content"), vc("Editor", kUserIdWidth),
                              dt("InformDate"), txt("ShareMemo")}};

@@ -1,12 +1,14 @@
 #include "ServerConnection.h"
 
 #include "Catalog.h"
+#include "CatalogAccess.h"
 #include "platform/DbError.h"
 #include "platform/IniFile.h"
 #include "platform/PasswordCodec.h"
 
 #include <QSettings>
 #include <QStringEncoder>
+#include <algorithm>
 
 namespace vek {
 
@@ -34,6 +36,19 @@ bool ConnectServerAtStartup(TDModule &db, const IniFile &ini, QString *error)
         return false;
     }
     return true;
+}
+
+QString StartupFailureText(const IniFile &ini, const QString &reason)
+{
+    QString text = QStringLiteral("连接数据库服务器失败!\n\n") + reason.trimmed();
+    // Every byte of a typed password (printable ASCII) is stored above 0x9A, so a value
+    // of printable ASCII alone was written in plain text by hand.
+    const QByteArray raw = ini.rawValue(kSection, "PASSWORD");
+    const bool plain = !raw.isEmpty() && std::all_of(raw.cbegin(), raw.cend(), [](char c) { return c > 0x20 && c < 0x7f; });
+    if (plain)
+        text += QStringLiteral("\n\n设置文件 [DATABASE] 中的 PASSWORD 应是密码的存储形式（每个字节加123），而不是密码原文。"
+                               "请在下面的连接对话框中输入密码，连接成功后会以存储形式保存。");
+    return text;
 }
 
 bool RememberConnection(IniFile &ini, const ServerParams &params, int serverId, bool server)
@@ -89,7 +104,8 @@ bool ConnectFromDialog(TDModule &db, IniFile &ini, const ConnectRequest &request
 
 EstablishResult EstablishServerApplication(TDModule &db)
 {
-    if (!CatalogAbsent(db))
+    // Asked of the engine's own schema: a catalog the role may not read is still there.
+    if (InspectCatalogAccess(db).state != CatalogAccess::State::Absent)
         return EstablishResult::AlreadyPresent;
     CreateFullCatalog(db);
     return EstablishResult::Created;

@@ -16,6 +16,11 @@ ServerParams StartupServerParams(const IniFile &ini);
 // caller then offers the connection dialog.
 bool ConnectServerAtStartup(TDModule &db, const IniFile &ini, QString *error = nullptr);
 
+// What the user is told when the start-up connection fails: the server's reason, and
+// when the settings file holds the password as plain text rather than in its stored
+// form, how to mend that.
+QString StartupFailureText(const IniFile &ini, const QString &reason);
+
 // What a successful connection dialog remembers: the five DATABASE keys of the settings
 // file (password in stored form) and the native settings in place of the registry.
 // Returns false when the settings file could not be written.

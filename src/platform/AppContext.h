@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -17,6 +18,10 @@ struct CurrentUser {
     int level = 1;      // 0 system user, 1 ordinary user, 2 shared user
     QString group;
     bool locked = false;
+    // This login's row of usys_online, and when it was last refreshed. Empty when the
+    // program started no session (no login yet, a new library used without one).
+    QString onlineSession;
+    QDateTime onlineSeen;
 
     bool loggedIn() const { return !name.isEmpty(); }
     bool isSystemUser() const { return level == 0; }

@@ -25,7 +25,7 @@ Query::Query(TDModule &db, const QString &sql, Binds binds) : Query(db)
         if (!m_db.isOpen())
             throw DbError(QStringLiteral("数据库没有连接"), sql);
         if (!m_q.exec(m_sql))
-            throw DbError::fromSql(m_q.lastError(), sql);
+            m_db.throwSqlError(m_q.lastError(), sql);
         return;
     }
     prepare(sql);
@@ -46,7 +46,7 @@ Query &Query::prepare(const QString &sql)
         return *this;
     }
     if (!m_q.prepare(m_sql))
-        throw DbError::fromSql(m_q.lastError(), sql);
+        m_db.throwSqlError(m_q.lastError(), sql);
     return *this;
 }
 
@@ -77,7 +77,7 @@ Query &Query::exec()
         return *this;
     }
     if (!m_q.exec())
-        throw DbError::fromSql(m_q.lastError(), m_sql);
+        m_db.throwSqlError(m_q.lastError(), m_sql);
     return *this;
 }
 

@@ -2,6 +2,7 @@
 
 #include "DbError.h"
 #include "Query.h"
+#include "StoredValues.h"
 #include "TDModule.h"
 
 #include <algorithm>
@@ -66,6 +67,7 @@ void RecordSet::close()
     m_keys.clear();
     m_cache.clear();
     m_buffer.clear();
+    m_original.clear();
     m_row = -1;
     m_modified = false;
     if (!m_keysComplete && m_source)
@@ -383,6 +385,7 @@ void RecordSet::edit()
     ensureKeys();
     beforeEdit(*this);
     m_buffer = rowValues(m_row);
+    m_original = m_buffer;
     m_state = State::Edit;
     m_modified = false;
 }
@@ -416,6 +419,7 @@ void RecordSet::cancel()
     if (m_state == State::Edit || m_state == State::Insert) {
         m_state = State::Browse;
         m_buffer.clear();
+        m_original.clear();
         m_modified = false;
     }
 }
@@ -424,50 +428,14 @@ void RecordSet::post()
 {
     if (m_state != State::Edit && m_state != State::Insert)
         return;
-    const SqlDialect &d = m_db.dialect();
     Transaction tx(m_db);
-    beforePost(*this);
     QVariant key;
-    Query q(m_db);
     if (m_state == State::Edit) {
-        QStringList sets;
-        for (int i = 0; i < m_columns.size(); ++i) {
-            if (!m_columns[i].autoIncrement)
-                sets << d.quoteExactIdent(m_columns[i].name) + QStringLiteral(" = :HostV%1").arg(i);
-        }
-        const QString keyExpr = m_rowid ? m_keyColumn : d.quoteExactIdent(m_keyColumn);
-        q.prepare("UPDATE " + d.quoteExactIdent(m_table) + " SET " + sets.join(", ") + " WHERE " + keyExpr + " = :HostKey");
         key = m_keys.value(m_row);
-        q.bind(QStringLiteral(":HostKey"), key);
+        postEdit();
     } else {
-        QStringList names, params;
-        for (int i = 0; i < m_columns.size(); ++i) {
-            if (m_columns[i].autoIncrement && m_buffer[i].isNull())
-                continue;
-            names << d.quoteExactIdent(m_columns[i].name);
-            params << QStringLiteral(":HostV%1").arg(i);
-        }
-        const QString keyExpr = m_rowid ? m_keyColumn : d.quoteExactIdent(m_keyColumn);
-        q.prepare("INSERT INTO " + d.quoteExactIdent(m_table)
-                  + (names.isEmpty() ? QStringLiteral(" DEFAULT VALUES") : " (" + names.join(", ") + ") VALUES (" + params.join(", ") + ")")
-                  + " RETURNING " + keyExpr);
+        key = postInsert();
     }
-    for (int i = 0; i < m_columns.size(); ++i) {
-        if (m_state == State::Edit && m_columns[i].autoIncrement)
-            continue;
-        if (m_state == State::Insert && m_columns[i].autoIncrement && m_buffer[i].isNull())
-            continue;
-        q.bind(QStringLiteral(":HostV%1").arg(i), m_buffer[i]);
-    }
-    q.exec();
-    // The row may have gone meanwhile (another window, another user): an update that
-    // touched nothing saved nothing, and must not pass for a save.
-    if (m_state == State::Edit && q.numRowsAffected() == 0)
-        throw DbError(QStringLiteral("该记录已被删除或不存在，修改未能保存。"));
-    if (m_state == State::Insert && q.next())
-        key = q.value(0);
-    // SQLite cannot commit while a statement is still stepping.
-    q.raw().finish();
     afterPost(*this);
     tx.commit();
 
@@ -480,6 +448,7 @@ void RecordSet::post()
     ++m_dataVersion;
     m_state = State::Browse;
     m_buffer.clear();
+    m_original.clear();
     m_modified = false;
     // Inside a caller's transaction the save is not final yet: the hook waits for the
     // outer commit and is dropped with a rollback. It is looked up when it runs, so a
@@ -488,6 +457,107 @@ void RecordSet::post()
         if (alive.lock())
             afterCommit(*this);
     });
+}
+
+std::optional<QVariantList> RecordSet::readStoredRow(const QVariant &key)
+{
+    Query q(m_db);
+    // On the server the row stays locked until the save ends: nobody changes it between
+    // this check and the write.
+    q.prepare("SELECT " + selectList() + " FROM " + m_db.dialect().quoteExactIdent(m_table) + " WHERE "
+              + keyExpression() + " = :HostKey" + (m_db.engine() == Engine::Postgres ? " FOR UPDATE" : ""));
+    q.bind(QStringLiteral(":HostKey"), key);
+    q.exec();
+    if (!q.next())
+        return std::nullopt;
+    QVariantList values;
+    for (int c = 0; c < m_columns.size(); ++c)
+        values << q.value(c);
+    q.raw().finish();
+    return values;
+}
+
+QStringList RecordSet::rebaseEdit(const QVariantList &stored)
+{
+    QStringList changedElsewhere;
+    for (int i = 0; i < m_columns.size(); ++i) {
+        const bool mine = !SameStoredValue(m_buffer.value(i), m_original.value(i));
+        const bool theirs = !SameStoredValue(stored.value(i), m_original.value(i));
+        if (theirs)
+            changedElsewhere << m_columns[i].name;
+        // Where both changed a column, what is stored wins: the user sees it and decides.
+        if (theirs || !mine)
+            m_buffer[i] = stored.value(i);
+    }
+    m_original = stored;
+    m_modified = !DifferingColumns(m_buffer, m_original).isEmpty();
+    m_cache.remove(m_row);
+    ++m_dataVersion;
+    return changedElsewhere;
+}
+
+void RecordSet::postEdit()
+{
+    const QVariant key = m_keys.value(m_row);
+    const std::optional<QVariantList> stored = readStoredRow(key);
+    // The row may have gone meanwhile (another window, another user): nothing to save to.
+    if (!stored)
+        throw DbError(QStringLiteral("该记录已被删除或不存在，修改未能保存。"));
+    if (!DifferingColumns(*stored, m_original).isEmpty()) {
+        const QStringList fields = rebaseEdit(*stored);
+        throw RecordConflict(QStringLiteral("该记录已被其他用户或窗口修改（%1），已重新读取。请核对后再保存!")
+                                 .arg(fields.join(QStringLiteral("、"))));
+    }
+    beforePost(*this);
+    // Only what this edit changed (rules included): a column left alone keeps whatever
+    // is stored, and no column is written back from an old read.
+    const SqlDialect &d = m_db.dialect();
+    QStringList sets;
+    QList<int> changed;
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (m_columns[i].autoIncrement || SameStoredValue(m_buffer[i], m_original[i]))
+            continue;
+        sets << d.quoteExactIdent(m_columns[i].name) + QStringLiteral(" = :HostV%1").arg(i);
+        changed << i;
+    }
+    if (changed.isEmpty())
+        return;
+    Query q(m_db);
+    q.prepare("UPDATE " + d.quoteExactIdent(m_table) + " SET " + sets.join(", ") + " WHERE " + keyExpression()
+              + " = :HostKey");
+    q.bind(QStringLiteral(":HostKey"), key);
+    for (int i : changed)
+        q.bind(QStringLiteral(":HostV%1").arg(i), m_buffer[i]);
+    q.exec();
+    if (q.numRowsAffected() == 0)
+        throw DbError(QStringLiteral("该记录已被删除或不存在，修改未能保存。"));
+}
+
+QVariant RecordSet::postInsert()
+{
+    beforePost(*this);
+    const SqlDialect &d = m_db.dialect();
+    QStringList names, params;
+    QList<int> written;
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (m_columns[i].autoIncrement && m_buffer[i].isNull())
+            continue;
+        names << d.quoteExactIdent(m_columns[i].name);
+        params << QStringLiteral(":HostV%1").arg(i);
+        written << i;
+    }
+    Query q(m_db);
+    q.prepare("INSERT INTO " + d.quoteExactIdent(m_table)
+              + (names.isEmpty() ? QStringLiteral(" DEFAULT VALUES")
+                                 : " (" + names.join(", ") + ") VALUES (" + params.join(", ") + ")")
+              + " RETURNING " + keyExpression());
+    for (int i : written)
+        q.bind(QStringLiteral(":HostV%1").arg(i), m_buffer[i]);
+    q.exec();
+    const QVariant key = q.next() ? q.value(0) : QVariant();
+    // SQLite cannot commit while a statement is still stepping.
+    q.raw().finish();
+    return key;
 }
 
 void RecordSet::remove()

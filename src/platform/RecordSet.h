@@ -14,6 +14,7 @@
 #include <QVariantMap>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace vek {
 
@@ -41,6 +42,12 @@ public:
 // takes any number of listeners (rules, a master form, a detail page), called in the
 // order added. A listener refuses by throwing; the transaction is then rolled back and
 // the buffer kept, so nothing typed is lost. So does an edit of a row that no longer exists.
+//
+// Several users (or windows) may edit one row: a save writes only the columns the edit
+// changed, and only when the row still holds what was read when the edit started. When
+// someone else changed it meanwhile, post() throws RecordConflict and writes nothing;
+// the buffer then holds the row as stored now, with the user's changes to the columns
+// nobody else changed, so a second save never overwrites the other's work unseen.
 class RecordSet {
 public:
     enum class State { Inactive, Browse, Edit, Insert };
@@ -146,6 +153,14 @@ private:
     // again), and as a list of their own. Throw DbError.
     const QVariant *rowCells(int row);
     QVariantList rowValues(int row);
+    void postEdit();
+    QVariant postInsert();
+    // The current row as stored now (locked for this transaction on the server), or
+    // nothing when it is gone.
+    std::optional<QVariantList> readStoredRow(const QVariant &key);
+    // Takes the row as stored now as the start of the edit, keeping the user's changes
+    // to the columns others left alone. Returns the columns others changed.
+    QStringList rebaseEdit(const QVariantList &stored);
     void loadKeys(int rowsBefore, bool countBefore);
     void reread(bool countStays);
     void readFirstRows(int rowsBefore, bool countBefore);
@@ -178,6 +193,7 @@ private:
     int m_row = -1;
     State m_state = State::Inactive;
     QVariantList m_buffer;
+    QVariantList m_original; // the row as read when the edit started
     bool m_modified = false;
     // Expires with the set: a hook call waiting for an outer commit checks it first.
     std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);

@@ -89,7 +89,7 @@ void TDModule::addSqlite(const QString &path, bool readOnly)
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     // mode=rw: opening must never create a file that is not there.
     db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + (readOnly ? "?mode=ro" : "?mode=rw"));
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000")
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(m_lockTimeoutMs)
                          + (readOnly ? QStringLiteral(";QSQLITE_OPEN_READONLY") : QString()));
 }
 
@@ -191,6 +191,9 @@ void TDModule::openPrepared(const QString &what)
             Query q(*this, QStringLiteral("SELECT collname FROM pg_collation WHERE collname IN ('zh-x-icu', 'zh_CN.utf8') "
                                           "ORDER BY collname = 'zh-x-icu' DESC LIMIT 1"));
             m_dialect->setTextCollation(q.next() ? q.value(0).toString() : QString());
+            q.raw().finish();
+            // A save against a row another open transaction holds must not wait for ever.
+            applyLockTimeout();
         }
     } catch (const DbError &e) {
         close();
@@ -199,6 +202,46 @@ void TDModule::openPrepared(const QString &what)
     m_txDepth = 0;
     m_txFailed = false;
     m_afterCommit.clear();
+}
+
+void TDModule::setLockTimeout(int ms)
+{
+    m_lockTimeoutMs = qMax(0, ms);
+    if (isOpen())
+        applyLockTimeout();
+}
+
+void TDModule::applyLockTimeout()
+{
+    if (m_engine == Engine::Postgres) {
+        // SET takes no bound value; the number is ours.
+        Query::run(*this, QStringLiteral("SET lock_timeout = %1").arg(m_lockTimeoutMs));
+        return;
+    }
+    const QVariant handle = database().driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        sqlite3_busy_timeout(*static_cast<sqlite3 *const *>(handle.constData()), m_lockTimeoutMs);
+}
+
+void TDModule::throwSqlError(const QSqlError &e, const QString &sql) const
+{
+    const QString code = e.nativeErrorCode();
+    bool waitedTooLong = false;
+    if (m_engine == Engine::Postgres) {
+        // lock_not_available (lock_timeout ran out) and deadlock_detected.
+        waitedTooLong = code == QLatin1String("55P03") || code == QLatin1String("40P01");
+    } else {
+        bool number = false;
+        const int primary = code.toInt(&number) & 0xff;
+        // SQLITE_BUSY and SQLITE_LOCKED with their extended codes; a failed COMMIT
+        // comes without a code, only with SQLite's fixed text.
+        waitedTooLong = (number && (primary == SQLITE_BUSY || primary == SQLITE_LOCKED))
+            || e.databaseText().startsWith(QLatin1String("database is locked"))
+            || e.databaseText().startsWith(QLatin1String("database table is locked"));
+    }
+    if (waitedTooLong)
+        throw LockTimeout(sql);
+    throw DbError::fromSql(e, sql);
 }
 
 void TDModule::close()
@@ -308,7 +351,9 @@ ColumnList TDModule::columns(const QString &table) const
             ColumnInfo c;
             c.name = q.value(0).toString();
             c.declaredType = q.value(1).toString();
-            c.kind = ColumnInfo::kindOfDeclaredType(c.declaredType);
+            // text is the server's ordinary string type, not a memo: it sorts and filters.
+            c.kind = c.declaredType == QLatin1String("text") ? ColumnInfo::Kind::Text
+                                                             : ColumnInfo::kindOfDeclaredType(c.declaredType);
             c.size = q.value(2).toInt();
             c.notNull = q.value(3).toString() == "NO";
             c.autoIncrement = q.value(4).toString() == "YES" || q.value(5).toString().startsWith("nextval(");
@@ -325,7 +370,7 @@ void TDModule::begin()
         if (!isOpen())
             throw DbError(QStringLiteral("数据库没有连接"));
         if (!database().transaction())
-            throw DbError::fromSql(database().lastError());
+            throwSqlError(database().lastError());
         m_txFailed = false;
     }
     ++m_txDepth;
@@ -346,9 +391,9 @@ void TDModule::commit()
         throw DbError(QStringLiteral("事务已回滚"));
     }
     if (!database().commit()) {
-        const QString msg = database().lastError().text();
+        const QSqlError e = database().lastError();
         database().rollback();
-        throw DbError(msg);
+        throwSqlError(e);
     }
     std::exception_ptr first;
     for (auto &action : actions) {

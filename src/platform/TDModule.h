@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -69,6 +70,16 @@ public:
     QString actualTableName(const QString &table) const; // spelling in the schema, or empty
     ColumnList columns(const QString &table) const;
 
+    // How long a statement waits for a row or file another connection holds before it
+    // fails with LockTimeout (PostgreSQL lock_timeout, SQLite busy timeout). Kept across
+    // reconnections.
+    static constexpr int kDefaultLockTimeoutMs = 10000;
+    void setLockTimeout(int ms);
+    int lockTimeout() const { return m_lockTimeoutMs; }
+    // Throws the failure e of sql: LockTimeout when the wait for a lock ran out, else
+    // DbError with the engine's reason.
+    [[noreturn]] void throwSqlError(const QSqlError &e, const QString &sql = {}) const;
+
     // Transactions nest: only the outermost one commits or rolls back.
     void begin();
     void commit();
@@ -88,6 +99,7 @@ public:
 private:
     void openPrepared(const QString &what);
     void addSqlite(const QString &path, bool readOnly);
+    void applyLockTimeout();
 
     QString m_name;
     Engine m_engine = Engine::Sqlite;
@@ -95,6 +107,7 @@ private:
     QString m_target;
     ServerParams m_server;
     QString m_file;
+    int m_lockTimeoutMs = kDefaultLockTimeoutMs;
     int m_txDepth = 0;
     bool m_txFailed = false;
     std::vector<std::function<void()>> m_afterCommit;

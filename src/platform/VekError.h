@@ -35,6 +35,23 @@ private:
     QString m_sql;
 };
 
+// Another user (or window) held what the statement needed for longer than the lock
+// timeout, or the engine broke a deadlock: nothing was written, and a later try may pass.
+class LockTimeout : public DbError {
+public:
+    explicit LockTimeout(const QString &sql = {})
+        : DbError(QStringLiteral("数据正被其他用户或窗口修改，等待超时，操作未能完成。请稍后再试。"), sql)
+    {
+    }
+};
+
+// The record was changed by someone else since it was read. Nothing was written; the
+// record set has read the row again.
+class RecordConflict : public DbError {
+public:
+    using DbError::DbError;
+};
+
 // A record operation was refused by a rule. The user has already been told why, so a
 // caller shows nothing more; the record set keeps the user's input.
 class RecordRefused : public VekError {

@@ -43,13 +43,18 @@ void LoginController::open()
     }
 
     CreateCatalogTable(m_ctx.db, CatalogTable::Users);
+    const QStringList users = UserAccounts(m_ctx.db).userList();
+    m_users = m_useList ? users : QStringList();
     if (ini.boolValue("Splash", "UserName", true)) {
         m_preset = !m_ctx.user.name.isEmpty() ? m_ctx.user.name
                                              : ini.value("Login", "UserName", QStringLiteral("系统管理员"));
+        // The remembered name may be no user of this library ("系统管理员" is the default
+        // of a fresh settings file): then the first account made, the catalog's admin.
+        if (!users.contains(m_preset))
+            m_preset = users.value(0);
     } else {
         m_preset.clear();
     }
-    m_users = m_useList ? UserAccounts(m_ctx.db).userList() : QStringList();
 }
 
 QString LoginController::caption() const

@@ -12,7 +12,9 @@ namespace vek {
 void LoginSession::beginRelogin(AppContext &ctx, bool libraryOpen)
 {
     WriteLogEntry(ctx, LogKind::ReLogin);
-    if (libraryOpen && ctx.user.loggedIn())
+    // Only the session this program started ends: a name preset from the settings
+    // file is no login.
+    if (libraryOpen)
         MarkOffline(ctx);
 }
 
@@ -24,11 +26,18 @@ void LoginSession::loginCompleted(AppContext &ctx)
 
 void LoginSession::programEnding(AppContext &ctx) noexcept
 {
-    if (!ctx.user.loggedIn())
-        return;
     try {
         MarkOffline(ctx);
     } catch (const std::exception &) {
+    }
+}
+
+void LoginSession::timerTick(AppContext &ctx) noexcept
+{
+    try {
+        KeepOnline(ctx);
+    } catch (const std::exception &) {
+        // Tried again at the next tick; a box every few seconds would help nobody.
     }
 }
 

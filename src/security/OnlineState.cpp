@@ -2,67 +2,131 @@
 
 #include "platform/AppContext.h"
 #include "platform/Clock.h"
+#include "platform/DbError.h"
 #include "platform/Query.h"
 #include "platform/TDModule.h"
 
 #include <QSysInfo>
+#include <QUuid>
+#include <utility>
 
 namespace vek {
 
 namespace {
 
-QString stamp(const Clock &clock)
-{
-    return clock.now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
+const QString kSessionColumn = QStringLiteral("会话编号");
+const QString kStampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
-// Bound as the empty text, never NULL: "计算机名称 = NULL" matches no row, so a machine
-// without a name would get a new row at every login.
+// Bound as the empty text, never NULL: "计算机名称 = NULL" matches no row.
 QString text(const QString &s)
 {
     return s.isNull() ? QString(QLatin1String("")) : s;
 }
 
+// Marked online and seen lately. The times are fixed-format text, so they compare as text.
+const QString kLive = QStringLiteral("(COALESCE(在线情况, :HostOff) = :HostOn AND COALESCE(最后一次在线时间, '') >= :HostSince)");
+
 } // namespace
 
-void OnlineState::markOnline(const QString &userNameIn, const QString &computerIn)
+QString OnlineState::now() const
+{
+    return m_clock.now().toString(kStampFormat);
+}
+
+void OnlineState::addSessionColumn()
+{
+    for (const ColumnInfo &c : m_db.columns(QStringLiteral("usys_online"))) {
+        if (c.name.compare(kSessionColumn, Qt::CaseInsensitive) == 0)
+            return;
+    }
+    // A library made before sessions were told apart.
+    try {
+        Query::run(m_db, "ALTER TABLE usys_online ADD COLUMN " + m_db.dialect().quoteIdent(kSessionColumn) + " varchar(40)");
+    } catch (const DbError &e) {
+        throw DbError(WithReason(QStringLiteral("在线用户表 usys_online 缺少会话编号列，未能添加。"), e), e.sql());
+    }
+}
+
+QString OnlineState::markOnline(const QString &userNameIn, const QString &computerIn)
 {
     const QString userName = text(userNameIn);
     const QString computer = text(computerIn);
-    const QString where = " WHERE " + m_db.dialect().ciEquals("用户", ":UserName") + " AND 计算机名称 = :computer";
+    addSessionColumn();
+    const QString session = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString mine = " WHERE " + m_db.dialect().ciEquals("用户", ":HostUser") + " AND 计算机名称 = :HostComputer";
     Transaction tx(m_db);
-    Query q(m_db, "SELECT 登录次数 FROM usys_online" + where, {{":UserName", userName}, {":computer", computer}});
-    const bool found = q.next();
-    const int count = found ? q.value(0).toInt() : 0;
-    q.raw().finish();
-    if (!found) {
-        Query::run(m_db,
-                   "INSERT INTO usys_online (用户, 在线情况, 登录时间, 登录次数, 计算机名称) "
-                   "VALUES (:UserName, :online, :loginDate, :count, :computer)",
-                   {{":UserName", userName},
-                    {":online", true},
-                    {":loginDate", stamp(m_clock)},
-                    {":count", 0},
-                    {":computer", computer}});
-    }
-    Query::run(m_db, "UPDATE usys_online SET 在线情况 = :online, 登录次数 = :loginCount, 登录时间 = :CDate" + where,
-               {{":online", true},
-                {":loginCount", count + 1},
-                {":CDate", stamp(m_clock)},
-                {":UserName", userName},
-                {":computer", computer}});
+    const int count = Query::scalar(m_db, "SELECT max(登录次数) FROM usys_online" + mine,
+                                    {{":HostUser", userName}, {":HostComputer", computer}})
+                          .toInt();
+    // Ended and vanished sessions of this user here give way; one still running stays.
+    Query::run(m_db, "DELETE FROM usys_online" + mine + " AND NOT " + kLive,
+               {{":HostUser", userName},
+                {":HostComputer", computer},
+                {":HostOff", false},
+                {":HostOn", true},
+                {":HostSince", m_clock.now().addSecs(-kSeenWithinSeconds).toString(kStampFormat)}});
+    Query::run(m_db,
+               "INSERT INTO usys_online (用户, 在线情况, 登录时间, 登录次数, 计算机名称, 最后一次在线时间, 会话编号) "
+               "VALUES (:HostUser, :HostOn, :HostNow, :HostCount, :HostComputer, :HostNow, :HostSession)",
+               {{":HostUser", userName},
+                {":HostOn", true},
+                {":HostNow", now()},
+                {":HostCount", count + 1},
+                {":HostComputer", computer},
+                {":HostSession", session}});
+    tx.commit();
+    return session;
+}
+
+void OnlineState::markOffline(const QString &session)
+{
+    Query::run(m_db, "UPDATE usys_online SET 在线情况 = :HostOff, 最后一次在线时间 = :HostNow WHERE 会话编号 = :HostSession",
+               {{":HostOff", false}, {":HostNow", now()}, {":HostSession", session}});
+}
+
+void OnlineState::stillOnline(const QString &session, const QString &userName, const QString &computer)
+{
+    Query seen(m_db, "UPDATE usys_online SET 在线情况 = :HostOn, 最后一次在线时间 = :HostNow WHERE 会话编号 = :HostSession",
+               {{":HostOn", true}, {":HostNow", now()}, {":HostSession", session}});
+    if (seen.numRowsAffected() > 0)
+        return;
+    // Taken for gone (a machine asleep for long) and removed: the session is back, its
+    // login already counted.
+    const QString mine = " WHERE " + m_db.dialect().ciEquals("用户", ":HostUser") + " AND 计算机名称 = :HostComputer";
+    Transaction tx(m_db);
+    const int count = Query::scalar(m_db, "SELECT max(登录次数) FROM usys_online" + mine,
+                                    {{":HostUser", text(userName)}, {":HostComputer", text(computer)}})
+                          .toInt();
+    Query::run(m_db,
+               "INSERT INTO usys_online (用户, 在线情况, 登录时间, 登录次数, 计算机名称, 最后一次在线时间, 会话编号) "
+               "VALUES (:HostUser, :HostOn, :HostNow, :HostCount, :HostComputer, :HostNow, :HostSession)",
+               {{":HostUser", text(userName)},
+                {":HostOn", true},
+                {":HostNow", now()},
+                {":HostCount", qMax(count, 1)},
+                {":HostComputer", text(computer)},
+                {":HostSession", session}});
     tx.commit();
 }
 
-void OnlineState::markOffline(const QString &userName, const QString &computer)
+OnlineState::Filter OnlineState::page(Page page) const
 {
-    Query::run(m_db,
-               "UPDATE usys_online SET 在线情况 = :state, 最后一次在线时间 = :LastDate WHERE "
-                   + m_db.dialect().ciEquals("用户", ":UserName") + " AND 计算机名称 = :computer",
-               {{":state", false},
-                {":LastDate", stamp(m_clock)},
-                {":UserName", text(userName)},
-                {":computer", text(computer)}});
+    Filter f;
+    f.binds = {{QStringLiteral(":HostOff"), false},
+               {QStringLiteral(":HostOn"), true},
+               {QStringLiteral(":HostSince"), m_clock.now().addSecs(-kSeenWithinSeconds).toString(kStampFormat)}};
+    switch (page) {
+    case Page::Online:
+        f.condition = kLive;
+        break;
+    case Page::Offline:
+        f.condition = "NOT " + kLive;
+        break;
+    case Page::All:
+        f.orderBy = "CASE WHEN " + kLive + " THEN 1 ELSE 0 END DESC";
+        break;
+    }
+    return f;
 }
 
 QString OnlineState::localComputerName()
@@ -72,12 +136,27 @@ QString OnlineState::localComputerName()
 
 void MarkOnline(AppContext &ctx)
 {
-    OnlineState(ctx.db, ctx.clock).markOnline(ctx.user.name, ctx.computerName);
+    ctx.user.onlineSession = OnlineState(ctx.db, ctx.clock).markOnline(ctx.user.name, ctx.computerName);
+    ctx.user.onlineSeen = ctx.clock.now();
 }
 
 void MarkOffline(AppContext &ctx)
 {
-    OnlineState(ctx.db, ctx.clock).markOffline(ctx.user.name, ctx.computerName);
+    // Taken first: a failure here must not leave a session to end twice.
+    const QString session = std::exchange(ctx.user.onlineSession, QString());
+    if (!session.isEmpty())
+        OnlineState(ctx.db, ctx.clock).markOffline(session);
+}
+
+void KeepOnline(AppContext &ctx)
+{
+    if (ctx.user.onlineSession.isEmpty())
+        return;
+    const QDateTime now = ctx.clock.now();
+    if (ctx.user.onlineSeen.isValid() && qAbs(ctx.user.onlineSeen.secsTo(now)) < OnlineState::kRefreshSeconds)
+        return;
+    OnlineState(ctx.db, ctx.clock).stillOnline(ctx.user.onlineSession, ctx.user.name, ctx.computerName);
+    ctx.user.onlineSeen = now;
 }
 
 } // namespace vek

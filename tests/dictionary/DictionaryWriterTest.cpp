@@ -14,7 +14,8 @@ TEST_P(Writer, FillFromTableGivesTextColumnsAListRow)
     Query::run(db(), "CREATE TABLE t_w (code varchar(4), name varchar(20), note text, n integer, d date)");
     row(QString("T_W"), "name", {{"Range", "甲\r\n乙"}});
     DictionaryWriter writer(db());
-    EXPECT_EQ(writer.FillDictionaryFromTable("t_W"), 1); // name has its row already
+    // name has its row already; on the server note is a string column too.
+    EXPECT_EQ(writer.FillDictionaryFromTable("t_W"), GetParam() == Engine::Postgres ? 2 : 1);
 
     Query q(db(), "SELECT TableName, EField, IsDefine, " + db().dialect().quoteIdent("Type") + ", "
                       + db().dialect().quoteIdent("IsNull") + ", ChooseInput, CountFlag, Range FROM usys_dict ORDER BY id");
@@ -30,6 +31,11 @@ TEST_P(Writer, FillFromTableGivesTextColumnsAListRow)
     EXPECT_FALSE(q.value(4).toBool());
     EXPECT_FALSE(q.value(5).toBool());
     EXPECT_FALSE(q.value(6).toBool());
+    // The server's text is its ordinary string type; SQLite's is the library file's memo.
+    if (GetParam() == Engine::Postgres) {
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(1).toString(), "note");
+    }
     EXPECT_FALSE(q.next());
 
     EXPECT_EQ(writer.FillDictionaryFromTable("t_w"), 0);
@@ -45,8 +51,10 @@ TEST_P(Writer, TypeNames)
     QStringList names;
     for (const ColumnInfo &c : db().columns("t_k"))
         names << DictionaryWriter::TypeNameFor(c);
-    const QString currency = db().engine() == Engine::Sqlite ? "货币" : "浮点"; // the server reports plain numeric
-    EXPECT_EQ(names, (QStringList{"自动", "字符", "文本", "整数", "浮点", currency, "逻辑", "日期", "日期时间", "时间"}));
+    const bool sqlite = db().engine() == Engine::Sqlite;
+    const QString currency = sqlite ? "货币" : "浮点"; // the server reports plain numeric
+    const QString text = sqlite ? "文本" : "字符";     // the server's text is an ordinary string
+    EXPECT_EQ(names, (QStringList{"自动", "字符", text, "整数", "浮点", currency, "逻辑", "日期", "日期时间", "时间"}));
 }
 
 VEK_BOTH_ENGINES(Writer);

@@ -77,7 +77,9 @@ TEST_P(TDModuleOnEngine, SchemaMatchesTableNamesIgnoringCaseAndReportsColumnKind
     const ColumnList cols = db().columns("CLASS_list");
     ASSERT_EQ(cols.size(), 7);
     using K = ColumnInfo::Kind;
-    const K kinds[] = {K::Integer, K::Text, K::Date, K::DateTime, K::Float, K::Boolean, K::Memo};
+    // The server's text is its ordinary string type; SQLite's is the library file's memo.
+    const K kinds[] = {K::Integer, K::Text, K::Date, K::DateTime, K::Float, K::Boolean,
+                       GetParam() == Engine::Postgres ? K::Text : K::Memo};
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(cols[i].kind, kinds[i]) << cols[i].name.toStdString() << " " << cols[i].declaredType.toStdString();
     EXPECT_TRUE(cols[0].primaryKey);

@@ -48,9 +48,11 @@ TEST_P(LoginControllerTest, PresetNameFromTheSettings)
         int index;
     };
     const QList<Case> cases = {
-        {nullptr, nullptr, "", QStringLiteral("系统管理员"), -1},
+        // The default name is no user of a fresh catalog: its first account stands in.
+        {nullptr, nullptr, "", "admin", 0},
         {"1", "bob", "", "bob", 1},
         {nullptr, "bob", "admin", "admin", 0},
+        {nullptr, "bob", "carol", "admin", 0},
         {"0", "bob", "admin", "", -1},
     };
     for (const Case &k : cases) {

@@ -74,6 +74,28 @@ void TestDatabase::reopen()
         m_db.openServer(serverParams(m_serverDb));
 }
 
+ServerRole::ServerRole()
+    : m_name(QStringLiteral("vek_role_%1_%2").arg(QCoreApplication::applicationPid()).arg(g_dbCounter.fetchAndAddRelaxed(1)))
+{
+    adminExec("DROP ROLE IF EXISTS " + m_name);
+    adminExec("CREATE ROLE " + m_name + " LOGIN");
+}
+
+ServerRole::~ServerRole()
+{
+    try {
+        adminExec("DROP ROLE IF EXISTS " + m_name);
+    } catch (const DbError &) {
+    }
+}
+
+ServerParams ServerRole::params(const QString &database) const
+{
+    ServerParams p = serverParams(database);
+    p.user = m_name;
+    return p;
+}
+
 void EngineTest::SetUp()
 {
     if (GetParam() == Engine::Postgres && !serverAvailable())

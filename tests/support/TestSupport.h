@@ -36,6 +36,19 @@ private:
     TDModule m_db;
 };
 
+// A login role of the test cluster with no rights of its own, dropped afterwards.
+class ServerRole {
+public:
+    ServerRole();
+    ~ServerRole();
+    QString name() const { return m_name; }
+    // Connection parameters for database as this role.
+    ServerParams params(const QString &database) const;
+
+private:
+    QString m_name;
+};
+
 // Base of tests that run on both engines: parameterise with Engine, skip the server
 // case with a visible message when no cluster runs.
 class EngineTest : public ::testing::TestWithParam<Engine> {

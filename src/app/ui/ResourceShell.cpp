@@ -10,6 +10,7 @@
 #include "app/CurrentResource.h"
 #include "app/ShellSession.h"
 #include "catalog/Catalog.h"
+#include "catalog/CatalogAccess.h"
 #include "catalog/LibraryFile.h"
 #include "catalog/ServerConnection.h"
 #include "catalog/ui/ResourceTreeView.h"
@@ -203,26 +204,58 @@ void ResourceShell::startServer()
     QString error;
     m_main.setStatusText(1, QStringLiteral("正在连接系统，请稍等!"));
     if (!ConnectServerAtStartup(m_ctx.db, m_ctx.ini, &error)) {
+        // The reason first: the dialog alone would not say what went wrong.
+        m_ctx.prompter.message(Prompter::systemCaption(), StartupFailureText(m_ctx.ini, error), Prompter::Icon::Error);
         TfrmConnectdb dlg(m_ctx.db, m_ctx.ini, m_ctx.prompter, {false, m_ctx.sqlServerSwitch}, window());
         if (dlg.exec() != QDialog::Accepted) {
-            resetToNoLibrary();
+            leaveWithoutLibrary(QStringLiteral("没有连接数据库服务器。"));
             return;
         }
     }
     enterConnectedDatabase();
 }
 
+void ResourceShell::leaveWithoutLibrary(const QString &status)
+{
+    resetToNoLibrary();
+    m_main.setStatusText(1, status);
+    // A way on: "打开", "打开或建立网络应用..." and the rest of the system menu.
+    m_main.menus().systemMenuBar()->show();
+}
+
 void ResourceShell::enterConnectedDatabase()
 {
-    // Without a catalog the database is browsed as plain tables; with one, users log in.
+    const QString database = m_ctx.db.connectionTarget().server.database;
+    CatalogAccess access;
     try {
-        if (CatalogAbsent(m_ctx.db)) {
-            enterBrowseMode();
-            return;
+        access = InspectCatalogAccess(m_ctx.db);
+        if (access.state == CatalogAccess::State::Absent && access.mayCreate) {
+            if (!m_ctx.prompter.confirm(access.establishQuestion(database))) {
+                // A database of plain tables is browsed; an empty one offers nothing.
+                if (access.hasTables) {
+                    enterBrowseMode();
+                    m_main.setStatusText(1, access.problemText(database) + QStringLiteral("按普通数据表浏览。"));
+                } else {
+                    leaveWithoutLibrary(QStringLiteral("没有建立数据库应用。"));
+                }
+                return;
+            }
+            EstablishServerApplication(m_ctx.db);
+            access.state = CatalogAccess::State::Usable;
         }
     } catch (const DbError &e) {
-        m_ctx.prompter.error(e.message());
-        resetToNoLibrary();
+        m_ctx.prompter.error(WithReason(QStringLiteral("建立数据库应用失败!"), e));
+        leaveWithoutLibrary(QStringLiteral("没有建立数据库应用。"));
+        return;
+    }
+    if (access.state != CatalogAccess::State::Usable) {
+        m_ctx.prompter.error(access.problemText(database));
+        if (access.state == CatalogAccess::State::Absent && access.hasTables) {
+            enterBrowseMode();
+            m_main.setStatusText(1, QStringLiteral("按普通数据表浏览。"));
+        } else {
+            leaveWithoutLibrary(QStringLiteral("资源库不能使用。"));
+        }
         return;
     }
     m_session->libraryOpened();

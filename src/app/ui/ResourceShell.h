@@ -72,7 +72,11 @@ private:
     bool closeWindows();
     void enterBrowseMode();
     void showLibraryCaption(const QString &path);
+    // A server database is connected: log in to its catalog, offer to create one, or
+    // say why it cannot be used.
     void enterConnectedDatabase();
+    // No library after all: the shell is reset, says why, and shows its system menu.
+    void leaveWithoutLibrary(const QString &status);
     QWidget *window() const;
 
     TfrmMain &m_main;

@@ -21,6 +21,7 @@
 #include "platform/Prompter.h"
 #include "platform/TDModule.h"
 #include "platform/ui/Icons.h"
+#include "security/LoginSession.h"
 
 #include <QAction>
 #include <QApplication>
@@ -308,15 +309,14 @@ void TfrmMain::stopMessageTimer()
 
 void TfrmMain::checkMessages()
 {
+    // Every tick keeps this program's session seen in the online list.
+    LoginSession::timerTick(m_ctx);
     const int seconds = SettingInt(m_ctx.ini, "Message", "Time");
-    if (seconds <= 0) {
-        m_messages->stop();
-        return;
-    }
-    if (HasUnreadMessages(m_ctx))
+    if (seconds > 0 && HasUnreadMessages(m_ctx))
         setStatusText(1, QStringLiteral("您有新的消息，请查看!"));
-    if (m_messages->interval() == 1000)
-        m_messages->setInterval(seconds * 1000);
+    const int interval = MessageTimerSeconds(seconds) * 1000;
+    if (m_messages->interval() != interval)
+        m_messages->setInterval(interval);
 }
 
 bool TfrmMain::confirmClose()

@@ -275,6 +275,26 @@ TEST_F(MainWindow, ReloginLogsAndCountsTheLogins)
     EXPECT_EQ(count("SELECT count(*) FROM usys_online WHERE 用户 = 'admin' AND 在线情况 = :HostOn", {{":HostOn", true}}), 1);
 }
 
+TEST_F(MainWindow, TheNameInTheSettingsIsNoLoginToEnd)
+{
+    // The same user runs the program on this computer already.
+    f.db.openSqliteFile(f.libraryPath());
+    Query::run(f.db, "INSERT INTO usys_online (用户, 在线情况, 登录时间, 登录次数, 计算机名称, 最后一次在线时间, 会话编号) "
+                     "VALUES ('admin', :HostOn, '2026-12-11 09:29:00', 1, 'office-pc', '2026-12-11 09:29:50', 'other')",
+               {{":HostOn", true}});
+    f.db.close();
+    ASSERT_TRUE(f.ini->setValue("Login", "UserName", "admin"));
+    TfrmMain::Options o;
+    o.autoStart = false;
+    main = std::make_unique<TfrmMain>(*f.ctx, o);
+    ASSERT_TRUE(openAs("admin", "admin"));
+    EXPECT_EQ(count("SELECT count(*) FROM usys_online WHERE 会话编号 = 'other' AND 在线情况 = :HostOn "
+                    "AND 最后一次在线时间 = '2026-12-11 09:29:50'",
+                    {{":HostOn", true}}),
+              1);
+    EXPECT_EQ(count("SELECT count(*) FROM usys_online WHERE 用户 = 'admin' AND 在线情况 = :HostOn", {{":HostOn", true}}), 2);
+}
+
 TEST_F(MainWindow, MessageCheckRunsWhileLoggedInAndLeavingMarksOffline)
 {
     EXPECT_FALSE(main->messageTimer()->isActive());
@@ -284,9 +304,17 @@ TEST_F(MainWindow, MessageCheckRunsWhileLoggedInAndLeavingMarksOffline)
     main->checkMessages();
     EXPECT_EQ(main->statusText(1), "您有新的消息，请查看!");
     EXPECT_EQ(main->messageTimer()->interval(), 5000) << "Message/Time seconds after the first tick";
+
+    // The ticks keep this session seen in the online list, the check switched off too.
+    auto lastSeen = [&] {
+        return Query::scalar(f.db, "SELECT 最后一次在线时间 FROM usys_online WHERE 用户 = 'admin'").toString();
+    };
     ASSERT_TRUE(f.ini->setValue("Message", "Time", "0"));
+    f.clock.advanceSeconds(45);
     main->checkMessages();
-    EXPECT_FALSE(main->messageTimer()->isActive()) << "0 stops the check";
+    EXPECT_TRUE(main->messageTimer()->isActive());
+    EXPECT_EQ(main->messageTimer()->interval(), 60000) << "no message check, but a tick every minute";
+    EXPECT_EQ(lastSeen(), "2026-12-11 09:30:45");
 
     main.reset(); // the program ends with the library open
     EXPECT_EQ(count("SELECT count(*) FROM usys_online WHERE 用户 = 'admin' AND 在线情况 = :HostOff", {{":HostOff", false}}), 1);

@@ -72,7 +72,9 @@ TEST_F(LoginWindowTest, NormalFormLogsInTheChosenUser)
     EXPECT_TRUE(list->isVisible());
     EXPECT_FALSE(name->isVisible());
     EXPECT_EQ(password->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(list->currentIndex(), -1); // the preset "系统管理员" is no account here
+    // The settings' default "系统管理员" is no account here: the first account stands in.
+    EXPECT_EQ(list->currentText(), "admin");
+    EXPECT_EQ(name->text(), "admin");
     EXPECT_EQ(dlg.focusWidget(), password);
 
     list->setCurrentIndex(list->findText("bob"));
@@ -86,6 +88,17 @@ TEST_F(LoginWindowTest, NormalFormLogsInTheChosenUser)
     EXPECT_EQ(ctx().user.name, "bob");
     EXPECT_EQ(ctx().user.group, QStringLiteral("教师"));
     EXPECT_EQ(env->ini.value("Login", "UserName"), "bob");
+    EXPECT_TRUE(prompter().shown().isEmpty());
+}
+
+TEST_F(LoginWindowTest, EnterOnAFreshCatalogLogsInItsAdmin)
+{
+    UserAccounts(db()).setPassword("admin", "");
+    TfrmLogin dlg(ctx());
+    dlg.show();
+    pressKey(child<QLineEdit>(dlg, "password"), Qt::Key_Return);
+    EXPECT_TRUE(dlg.loggedIn());
+    EXPECT_EQ(ctx().user.name, "admin");
     EXPECT_TRUE(prompter().shown().isEmpty());
 }
 
