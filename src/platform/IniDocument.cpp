@@ -61,9 +61,15 @@ IniDocument IniDocument::parse(const QByteArray &data, std::optional<IniEncoding
         doc.encoding = IniEncoding::Utf8Bom;
         body.remove(0, kBom.size());
     } else {
-        // What the bytes tell wins; where they tell nothing the known encoding stays.
-        const auto told = OutsideText::evidence(body);
-        doc.encoding = told ? *told : known == IniEncoding::Gb18030 ? IniEncoding::Gb18030 : IniEncoding::Utf8;
+        // Bytes that are no UTF-8 are GB18030 whatever was known. Bytes valid both ways
+        // keep the encoding this run decided; only a file met for the first time is
+        // weighed by how plausible its text reads each way.
+        if (known && known != IniEncoding::Utf8Bom && isValidUtf8(body)) {
+            doc.encoding = *known;
+        } else {
+            const auto told = OutsideText::evidence(body);
+            doc.encoding = told ? *told : IniEncoding::Utf8;
+        }
     }
     // CR LF, LF and a CR alone all end a line (no GB18030 trail byte is a CR or LF).
     qsizetype pos = 0;

@@ -362,10 +362,9 @@ bool IniFile::save(const IniDocument &doc)
         return fail(QStringLiteral("Cannot write %1: %2").arg(m_path, file.errorString()));
     m_doc = doc;
     m_stamp = stampOf(m_path);
-    if (OutsideText::evidence(bytes)) {
-        m_decided = doc.encoding;
-        remember(m_path, doc.encoding);
-    }
+    // The file now holds what was written in this encoding: read again, it is read so.
+    m_decided = doc.encoding;
+    remember(m_path, doc.encoding);
     m_lastError.clear();
     return true;
 }

@@ -65,15 +65,10 @@ Query &Query::bind(const QString &name, const QVariant &value)
 Query &Query::exec()
 {
     if (m_server) {
-        if (!m_server->returnsRows()) {
-            try {
-                m_changed = m_server->execute();
-            } catch (const DbError &e) {
-                throw DbError(e.message(), m_sql);
-            }
-        } else if (!m_q.exec(m_server->executeText())) {
-            throw DbError::fromSql(m_q.lastError(), m_sql);
-        }
+        if (!m_server->returnsRows())
+            m_changed = m_server->execute(m_sql);
+        else if (!m_q.exec(m_server->executeText()))
+            m_db.throwSqlError(m_q.lastError(), m_sql);
         return *this;
     }
     if (!m_q.exec())

@@ -163,7 +163,7 @@ QString ServerStatement::executeText() const
     return sql + QLatin1Char('(') + values.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
-int ServerStatement::execute()
+int ServerStatement::execute(const QString &sql)
 {
     PGconn *conn = connectionOf(m_db);
     std::vector<QByteArray> texts;
@@ -182,8 +182,13 @@ int ServerStatement::execute()
     const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
         const QString reason = reasonOf(conn, result);
+        const char *state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+        // lock_not_available (lock_timeout ran out) and deadlock_detected: a later try may pass.
+        const bool waitedTooLong = state && (qstrcmp(state, "55P03") == 0 || qstrcmp(state, "40P01") == 0);
         PQclear(result);
-        throw DbError(reason);
+        if (waitedTooLong)
+            throw LockTimeout(sql);
+        throw DbError(reason, sql);
     }
     const int changed = QByteArray(PQcmdTuples(result)).toInt();
     PQclear(result);

@@ -36,8 +36,9 @@ public:
     // The EXECUTE text for the values bound so far (a statement that returns rows).
     QString executeText() const;
     // Runs a statement that returns no rows with the values bound so far; the number of
-    // rows it changed. Throws DbError with the server's reason.
-    int execute();
+    // rows it changed. Throws DbError with the server's reason (LockTimeout when it waited
+    // too long for a lock), naming sql.
+    int execute(const QString &sql);
 
     // The literal of a value as EXECUTE takes it; NULL for a null one.
     static QString literal(const QVariant &value);

@@ -66,18 +66,13 @@ void checkOthersKept(const QList<Entry> &before, const IniFile &after, const QSt
     }
 }
 
-// The file read afresh after a write, or nothing when it is now read in another encoding.
-// Detection looks at the whole file: once a write takes away the last bytes that are not
-// UTF-8, a GB18030 file is taken for UTF-8 and the Chinese text written into it comes
-// back garbled ("系统学校" as "ϵͳѧУ"). Weighing which decoding is plausible mends that;
-// until it does, such a file is not compared.
+// The file read afresh after a write: in the encoding it had, whatever the write took out
+// or put in (a GB18030 file that lost its last bytes that are no UTF-8, a UTF-8 file that
+// now reads as plausible GB18030).
 std::optional<IniFile> reread(const QString &path, IniEncoding encoding)
 {
     std::optional<IniFile> ini(std::in_place, path);
-    if (ini->encoding() != encoding) {
-        fuzz::check(encoding == IniEncoding::Gb18030, kTarget, QStringLiteral("a write changed the encoding of a UTF-8 file"));
-        ini.reset();
-    }
+    fuzz::check(ini->encoding() == encoding, kTarget, QStringLiteral("a write changed the encoding of the file"));
     return ini;
 }
 
