@@ -26,6 +26,16 @@ SystemRow readRow(TDModule &db, int id, const QStringList &columns)
     return *row;
 }
 
+// A text without a single key is no layout: blank, or damaged.
+bool holdsKeys(const LayoutText &text)
+{
+    for (const IniDocument::Line &line : text.document().lines) {
+        if (line.kind == IniDocument::LineKind::Key)
+            return true;
+    }
+    return false;
+}
+
 QString systemTable(const SqlDialect &d)
 {
     return d.quoteIdent(CatalogName(CatalogTable::System));
@@ -46,11 +56,11 @@ LoadedLayout LayoutStore::load(TDModule &db, int resourceId, const QString &defi
     if (!definitionFile.isEmpty()) {
         out.text = LayoutText::fromText(DefinitionFile::read(definitionFile));
         out.source = LayoutSource::DefinitionFile;
-    } else if (const QString data = row.text(QStringLiteral("FormData")); !data.trimmed().isEmpty()) {
-        out.text = LayoutText::fromText(data);
+    } else if (LayoutText data = LayoutText::fromText(row.text(QStringLiteral("FormData"))); holdsKeys(data)) {
+        out.text = std::move(data);
         out.source = LayoutSource::FormData;
-    } else if (const QString copy = row.text(QStringLiteral("FormData1")); !copy.trimmed().isEmpty()) {
-        out.text = LayoutText::fromText(copy);
+    } else if (LayoutText copy = LayoutText::fromText(row.text(QStringLiteral("FormData1"))); holdsKeys(copy)) {
+        out.text = std::move(copy);
         out.source = LayoutSource::FormData1;
     }
     out.text.setLayoutSection(sectionName(row.text(QStringLiteral("FirstTable")), resourceId));

@@ -27,7 +27,8 @@ public:
     static QString sectionName(const QString &firstTable, int id);
 
     // The layout of row id: the definition file when one is given, else FormData, else
-    // (FormData blank) FormData1; the first section header is rewritten for this row
+    // (FormData blank or damaged: no key in it) FormData1; the first section header is
+    // rewritten for this row
     // whichever it came from. A definition file's master/detail link (MasterDetail and
     // SecondTable, both given) is copied into the row. Throws DbError (no such row, a
     // failed read or copy) and VekError (a file that is no form definition).

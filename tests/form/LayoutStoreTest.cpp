@@ -103,13 +103,14 @@ TEST_P(LayoutStoreOnEngine, ASaveThatFailsChangesNeitherCopy)
     EXPECT_THROW(LayoutStore::load(db(), id + 100), DbError);
 }
 
-TEST_P(LayoutStoreOnEngine, TheSecondCopyServesWhenTheFirstIsBlankUnderThisRowsHeader)
+TEST_P(LayoutStoreOnEngine, TheSecondCopyServesWhenTheFirstHoldsNoLayoutUnderThisRowsHeader)
 {
     // Written for the resource before a rename of its table.
     QString stored = goldenForRow();
     stored.replace(QStringLiteral("[学生-%1]").arg(id), QStringLiteral("[旧学生表-99]"));
-    for (const QVariant &blank : {QVariant(QMetaType::fromType<QString>()), QVariant(QStringLiteral(" \r\n"))}) {
-        setColumns(blank, stored);
+    for (const QVariant &first : {QVariant(QMetaType::fromType<QString>()), QVariant(QStringLiteral(" \r\n")),
+                                  QVariant(QStringLiteral("[学生-1]\r\n窗体"))}) {
+        setColumns(first, stored);
         const LoadedLayout loaded = LayoutStore::load(db(), id);
         EXPECT_EQ(loaded.source, LayoutSource::FormData1);
         EXPECT_EQ(loaded.text.toText(), goldenForRow());
