@@ -1,6 +1,6 @@
 #include "FormFixture.h"
 
-#include "catalog/Catalog.h"
+#include "catalog/TreeFixture.h"
 #include "form/DefinitionFile.h"
 #include "form/FormLayoutReader.h"
 #include "form/LayoutStore.h"
@@ -16,21 +16,18 @@ using namespace vek::test;
 
 namespace {
 
-class LayoutStoreOnEngine : public EngineTest {
+// A data form's row in a library with a catalog.
+class LayoutStoreOnEngine : public TreeTest {
 protected:
     void SetUp() override
     {
-        EngineTest::SetUp();
+        TreeTest::SetUp();
         if (IsSkipped())
             return;
-        CreateFullCatalog(db());
-        Query q(db(),
-                "INSERT INTO usys_system (AppTitle, Flag, FirstTable, EqualField, SecondTable, FirstFieldlist) "
-                "VALUES (:HostT, '0', '学生', '学号', '成绩', :HostL)"
-                    + db().dialect().returning("id"),
-                {{":HostT", QStringLiteral("学生档案")}, {":HostL", fixtureRow().firstFieldList}});
-        q.next();
-        id = q.value(0).toInt();
+        id = addRow(db(), {"", "01", "学生档案", "0", "学生"});
+        Query::run(db(), "UPDATE usys_system SET EqualField = '学号', SecondTable = '成绩', FirstFieldlist = :HostL "
+                         "WHERE id = :HostId",
+                   {{":HostL", fixtureRow().firstFieldList}, {":HostId", id}});
     }
 
     QString column(const char *name)
