@@ -7,7 +7,8 @@ namespace vek {
 
 // A form definition file: a data form's layout text saved as a file of its own, to be
 // loaded into a new data window. Written in GB18030, as peers read it; read in GB18030
-// or UTF-8. Failures throw VekError with the message to show.
+// or UTF-8 as every outside text is (OutsideText). Failures throw VekError with the
+// message to show.
 class DefinitionFile {
 public:
     // Larger files are not taken for definitions.
@@ -25,10 +26,6 @@ public:
     // definition; an empty file may be overwritten.
     static void write(const QString &path, const QString &text);
 
-    // Text of a file's bytes: a UTF-8 byte order mark means UTF-8, bytes that are not
-    // UTF-8 are GB18030, and bytes valid both ways (many GB2312 hanzi pairs are) are read
-    // the way whose characters are more often plausible Chinese text; a tie is UTF-8.
-    static QString decode(const QByteArray &bytes);
     // Whether bytes hold a form definition: text with no NUL whose first line that is not
     // blank is a section header, every line a header, a key, a comment or blank.
     static bool isDefinition(const QByteArray &bytes);

@@ -1,5 +1,7 @@
 #include "LayoutText.h"
 
+#include "platform/OutsideText.h"
+
 #include <limits>
 
 namespace vek {
@@ -9,25 +11,13 @@ LayoutText LayoutText::fromText(const QString &text)
     LayoutText out;
     out.m_doc.encoding = IniEncoding::Utf8;
     out.m_doc.eol = "\r\n";
-    qsizetype start = 0;
-    const auto addLine = [&out, &text](qsizetype from, qsizetype to) {
+    for (const QString &lineText : OutsideText::lines(text)) {
         IniDocument::Line line;
-        line.text = text.mid(from, to - from).toUtf8();
+        line.text = lineText.toUtf8();
         line.eol = "\r\n";
         IniDocument::classify(line, IniEncoding::Utf8);
         out.m_doc.lines.append(line);
-    };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c != u'\r' && c != u'\n')
-            continue;
-        addLine(start, i);
-        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
-            ++i;
-        start = i + 1;
     }
-    if (start < text.size())
-        addLine(start, text.size());
     out.rebuildIndex();
     return out;
 }
@@ -36,7 +26,7 @@ QString LayoutText::toText() const
 {
     QString out;
     for (const IniDocument::Line &line : m_doc.lines)
-        out += QString::fromUtf8(line.text) + QStringLiteral("\r\n");
+        out += IniDocument::decode(line.text, IniEncoding::Utf8) + QStringLiteral("\r\n");
     return out;
 }
 
@@ -112,7 +102,7 @@ QString LayoutText::foldKey(const QString &key)
 QString LayoutText::lineValue(int line) const
 {
     const IniDocument::Line &l = m_doc.lines.at(line);
-    return QString::fromUtf8(l.text.mid(l.valueStart, l.valueEnd - l.valueStart));
+    return IniDocument::decode(l.text.mid(l.valueStart, l.valueEnd - l.valueStart), IniEncoding::Utf8);
 }
 
 void LayoutText::rebuildIndex()

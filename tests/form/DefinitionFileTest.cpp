@@ -48,28 +48,28 @@ QString messageOf(const std::function<void()> &action)
 
 } // namespace
 
-TEST(DefinitionFile, ReadsGb18030AndUtf8Alike)
+TEST(DefinitionFile, IsReadInGb18030OrUtf8)
 {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("学校系统.vek"));
     const QString school = QStringLiteral("[学校系统-1]\r\nUserDefineLabel1=学校系统\r\n");
-    const QString names = QStringLiteral("[T-1]\r\nDynaLabel0=姓名：「张三」\r\nDBEdit0_Font=0|-12|宋体|0|96|9|nnnn\r\n");
-    const QString latin = QStringLiteral("[T-1]\r\nUserDefineLabel1=Café 学校\r\n");
-    ASSERT_TRUE(QString::fromUtf8(gb18030(school)) != school && !gb18030(school).contains('\0'));
+    const QString names = QStringLiteral("[T-1]\r\nDynaLabel0=姓名：「张三」\r\n");
+    // GBK bytes that are valid UTF-8 too ("ѧУϵͳ"), GBK bytes that are not, UTF-8 with
+    // and without a byte order mark.
+    ASSERT_EQ(QString::fromUtf8(gb18030(school)), QStringLiteral("[ѧУϵͳ-1]\r\nUserDefineLabel1=ѧУϵͳ\r\n"));
     const struct {
         QByteArray bytes;
         QString text;
     } cases[] = {
-        // GBK bytes that are valid UTF-8 as well ("ѧУϵͳ"): the plausible reading wins.
         {gb18030(school), school},
+        {gb18030(names), names},
         {school.toUtf8(), school},
-        {"\xEF\xBB\xBF" + school.toUtf8(), school},
-        {gb18030(names), names}, // not UTF-8 at all
-        {names.toUtf8(), names},
-        {latin.toUtf8(), latin},
-        {gb18030(latin), latin},
-        {"[T-1]\r\nFormwidth=800\r\n", QStringLiteral("[T-1]\r\nFormwidth=800\r\n")},
+        {"\xEF\xBB\xBF" + names.toUtf8(), names},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(DefinitionFile::decode(c.bytes), c.text) << c.bytes.toHex().toStdString();
+    for (const auto &c : cases) {
+        putBytes(path, c.bytes);
+        EXPECT_EQ(DefinitionFile::read(path), c.text) << c.bytes.toHex().toStdString();
+    }
 }
 
 TEST(DefinitionFile, IsWrittenInGb18030AndReadBack)

@@ -7,6 +7,7 @@
 #include "form/FontSpec.h"
 #include "form/FormLayoutReader.h"
 #include "form/FormLayoutWriter.h"
+#include "platform/OutsideText.h"
 
 using namespace vek;
 
@@ -49,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const FormShape shape = shapeWith(pages);
     DefinitionFile::isDefinition(bytes);
 
-    LayoutText text = LayoutText::fromText(DefinitionFile::decode(bytes));
+    LayoutText text = LayoutText::fromText(OutsideText::decode(bytes));
     text.setLayoutSection(QStringLiteral("学生-1"));
     fuzz::check(text.layoutSection() == QStringLiteral("学生-1"), kTarget, QStringLiteral("the header was not rewritten"));
     const FormModel model = FormLayoutReader::read(text, shape);
