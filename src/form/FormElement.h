@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FontSpec.h"
+#include "StoredFont.h"
 #include "WinColor.h"
 
 #include <QString>
@@ -58,7 +58,7 @@ struct FormElement {
 
     LayoutRect rect;
     // Absent: the form font.
-    std::optional<FontSpec> font;
+    std::optional<StoredFont> font;
     // Background of data controls and calculated-field boxes, fill and outline of
     // rectangles.
     WinColor color;

@@ -57,10 +57,10 @@ private:
         return n ? WinColor(*n) : def;
     }
 
-    std::optional<FontSpec> font(const QString &key) const
+    std::optional<StoredFont> font(const QString &key) const
     {
         const std::optional<QString> v = m_text.value(key);
-        return v ? FontSpec::decode(*v) : std::nullopt;
+        return v ? StoredFont::decode(*v) : std::nullopt;
     }
 
     TextAlignment alignment(const QString &key) const

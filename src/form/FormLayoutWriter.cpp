@@ -71,7 +71,7 @@ private:
         if (value)
             put(key, *value);
     }
-    void put(const QString &key, const std::optional<FontSpec> &font)
+    void put(const QString &key, const std::optional<StoredFont> &font)
     {
         if (font)
             put(key, font->encode());

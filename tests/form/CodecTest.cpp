@@ -1,4 +1,4 @@
-#include "form/FontSpec.h"
+#include "form/StoredFont.h"
 #include "form/LayoutText.h"
 #include "form/WinColor.h"
 #include "support/TestSupport.h"
@@ -70,14 +70,14 @@ TEST(WinColorCodec, RgbWordsAndSystemColours)
     EXPECT_EQ(WinColor(-16777216 + 25).rgb(0x123456), 0x123456u);
 }
 
-TEST(FontSpecCodec, DecodesTheStoredParts)
+TEST(StoredFontCodec, DecodesTheStoredParts)
 {
-    const std::optional<FontSpec> f = FontSpec::decode(u"255|-16|黑体|0|96|12|nynn");
+    const std::optional<StoredFont> f = StoredFont::decode(u"255|-16|黑体|0|96|12|nynn");
     ASSERT_TRUE(f);
     EXPECT_EQ(f->color.rgb(), 0xFF0000u) << "red";
     EXPECT_EQ(f->height, -16);
     EXPECT_EQ(f->face, "黑体");
-    EXPECT_EQ(f->pitch, FontSpec::DefaultPitch);
+    EXPECT_EQ(f->pitch, StoredFont::DefaultPitch);
     EXPECT_EQ(f->pixelsPerInch, 96);
     EXPECT_EQ(f->size, 12);
     EXPECT_EQ(f->pointSize(), 12);
@@ -87,15 +87,15 @@ TEST(FontSpecCodec, DecodesTheStoredParts)
     EXPECT_FALSE(f->strikeOut);
     EXPECT_EQ(f->encode(), "255|-16|黑体|0|96|12|nynn");
 
-    const std::optional<FontSpec> sys = FontSpec::decode(u"-16777208|-13|MS Sans Serif|2|120|8|yyyy");
+    const std::optional<StoredFont> sys = StoredFont::decode(u"-16777208|-13|MS Sans Serif|2|120|8|yyyy");
     ASSERT_TRUE(sys);
     EXPECT_EQ(sys->color.systemIndex(), WinColor::WindowText);
     EXPECT_EQ(sys->face, "MS Sans Serif") << "blanks inside a face stay";
-    EXPECT_EQ(sys->pitch, FontSpec::FixedPitch);
+    EXPECT_EQ(sys->pitch, StoredFont::FixedPitch);
     EXPECT_TRUE(sys->bold && sys->italic && sys->underline && sys->strikeOut);
 }
 
-TEST(FontSpecCodec, OddTextsDecodeAsTheSeparatorRulesSay)
+TEST(StoredFontCodec, OddTextsDecodeAsTheSeparatorRulesSay)
 {
     const struct {
         const char *text;
@@ -120,18 +120,18 @@ TEST(FontSpecCodec, OddTextsDecodeAsTheSeparatorRulesSay)
         {"|||||||", nullptr},
     };
     for (const auto &c : cases) {
-        const std::optional<FontSpec> f = FontSpec::decode(QString::fromUtf8(c.text));
+        const std::optional<StoredFont> f = StoredFont::decode(QString::fromUtf8(c.text));
         if (!c.encoded) {
             EXPECT_FALSE(f) << c.text;
             continue;
         }
         ASSERT_TRUE(f) << c.text;
         EXPECT_EQ(f->encode(), QString::fromUtf8(c.encoded)) << c.text;
-        EXPECT_EQ(FontSpec::decode(f->encode()), f) << c.text;
+        EXPECT_EQ(StoredFont::decode(f->encode()), f) << c.text;
     }
 }
 
-TEST(FontSpecCodec, SizeWinsOverHeightAndIsBounded)
+TEST(StoredFontCodec, SizeWinsOverHeightAndIsBounded)
 {
     const struct {
         const char *text;
@@ -146,27 +146,27 @@ TEST(FontSpecCodec, SizeWinsOverHeightAndIsBounded)
         {"0|-2000000000|宋体|0|1|0|nnnn", 1000},
     };
     for (const auto &c : cases) {
-        const std::optional<FontSpec> f = FontSpec::decode(QString::fromUtf8(c.text));
+        const std::optional<StoredFont> f = StoredFont::decode(QString::fromUtf8(c.text));
         ASSERT_TRUE(f) << c.text;
         EXPECT_EQ(f->pointSize(), c.points) << c.text;
     }
-    FontSpec f;
+    StoredFont f;
     f.setPointSize(12);
     EXPECT_EQ(f.height, -16);
     EXPECT_EQ(f.pixelsPerInch, 96);
 }
 
-TEST(FontSpecCodec, EncodingNeverShiftsTheParts)
+TEST(StoredFontCodec, EncodingNeverShiftsTheParts)
 {
-    FontSpec f;
+    StoredFont f;
     f.face = QStringLiteral("A|B\r\n%1%2");
     f.setPointSize(10);
     f.bold = true;
     const QString text = f.encode();
     EXPECT_EQ(text, "0|-13|AB  %1%2|0|96|10|ynnn");
-    EXPECT_EQ(FontSpec::decode(text)->size, 10);
+    EXPECT_EQ(StoredFont::decode(text)->size, 10);
 
     f.face.clear(); // an empty part would be skipped and shift the rest
-    EXPECT_EQ(FontSpec::decode(f.encode())->face, FontSpec::defaultFace());
-    EXPECT_EQ(FontSpec::decode(f.encode())->size, 10);
+    EXPECT_EQ(StoredFont::decode(f.encode())->face, StoredFont::defaultFace());
+    EXPECT_EQ(StoredFont::decode(f.encode())->size, 10);
 }

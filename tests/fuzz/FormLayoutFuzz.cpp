@@ -4,7 +4,7 @@
 // the same model, so a second save writes the same text.
 #include "FuzzCheck.h"
 #include "form/DefinitionFile.h"
-#include "form/FontSpec.h"
+#include "form/StoredFont.h"
 #include "form/FormLayoutReader.h"
 #include "form/FormLayoutWriter.h"
 #include "platform/OutsideText.h"
@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     checkBounds(model, pages);
     for (const FormElement &e : model.elements) {
         if (e.font)
-            fuzz::check(FontSpec::decode(e.font->encode()).has_value(), kTarget, QStringLiteral("a font that does not read back"));
+            fuzz::check(StoredFont::decode(e.font->encode()).has_value(), kTarget, QStringLiteral("a font that does not read back"));
     }
 
     const LayoutRowInfo row{QStringLiteral("学生"), 1, QStringLiteral("学号"), QStringLiteral("成绩"), QStringLiteral("姓名")};

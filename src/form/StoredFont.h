@@ -11,7 +11,7 @@ namespace vek {
 // A font as layout texts store it: colour "|" height "|" face "|" pitch "|" pixels per
 // inch "|" size "|" and four letters, "y" or "n", for bold, italic, underline and
 // strike-out ("255|-16|黑体|0|96|12|nynn": red, italic, 12-point 黑体).
-struct FontSpec {
+struct StoredFont {
     enum Pitch { DefaultPitch = 0, VariablePitch = 1, FixedPitch = 2 };
 
     WinColor color;
@@ -29,7 +29,7 @@ struct FontSpec {
     // numbers are not integers. Runs of "|" before each of the six parts are skipped;
     // the letters are the four characters after the "|" that follows the size, and any
     // letter but "y" is off.
-    static std::optional<FontSpec> decode(QStringView text);
+    static std::optional<StoredFont> decode(QStringView text);
     // A face holding "|" or a line break loses them; an empty face is written as the
     // form's default face, as an empty part would shift the parts after it.
     QString encode() const;
@@ -42,7 +42,7 @@ struct FontSpec {
 
     static QString defaultFace() { return QStringLiteral("宋体"); }
 
-    bool operator==(const FontSpec &) const = default;
+    bool operator==(const StoredFont &) const = default;
 };
 
 } // namespace vek

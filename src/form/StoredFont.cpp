@@ -1,4 +1,4 @@
-#include "FontSpec.h"
+#include "StoredFont.h"
 
 #include "LayoutText.h"
 
@@ -24,7 +24,7 @@ QChar letter(bool on)
 
 } // namespace
 
-std::optional<FontSpec> FontSpec::decode(QStringView text)
+std::optional<StoredFont> StoredFont::decode(QStringView text)
 {
     if (text.trimmed().isEmpty())
         return std::nullopt;
@@ -45,7 +45,7 @@ std::optional<FontSpec> FontSpec::decode(QStringView text)
     const std::optional<int> size = LayoutText::parseInt(parts[5]);
     if (!color || !height || !pitch || !ppi || !size)
         return std::nullopt;
-    FontSpec f;
+    StoredFont f;
     f.color = WinColor(*color);
     f.height = *height;
     f.face = parts[2].toString();
@@ -60,7 +60,7 @@ std::optional<FontSpec> FontSpec::decode(QStringView text)
     return f;
 }
 
-QString FontSpec::encode() const
+QString StoredFont::encode() const
 {
     QString name = face;
     name.remove(u'|');
@@ -74,7 +74,7 @@ QString FontSpec::encode() const
            + letter(bold) + letter(italic) + letter(underline) + letter(strikeOut);
 }
 
-int FontSpec::pointSize() const
+int StoredFont::pointSize() const
 {
     qint64 points = size;
     if (points <= 0 && height != 0) {
@@ -86,7 +86,7 @@ int FontSpec::pointSize() const
     return int(std::clamp<qint64>(points, 1, kMaxPoints));
 }
 
-void FontSpec::setPointSize(int points)
+void StoredFont::setPointSize(int points)
 {
     size = points;
     pixelsPerInch = 96;
