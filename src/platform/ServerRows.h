@@ -16,9 +16,9 @@ class TDModule;
 // doubles the time. Used where a result is large; everything else goes through Query.
 class ServerRows {
 public:
-    // The result of sql with binds (":name" placeholders), or nullptr when the driver
-    // hides its connection or a value has no plain text form (the caller then goes
-    // through Query). Throws DbError with the server's reason.
+    // The result of sql with binds (":name" placeholders), or nullptr off the server, while
+    // the driver is still reading another result, or when a value is not bound (the
+    // caller then goes through Query). Throws DbError with the server's reason.
     static std::unique_ptr<ServerRows> run(TDModule &db, const QString &sql, const QVariantMap &binds);
     ~ServerRows();
     ServerRows(const ServerRows &) = delete;

@@ -19,6 +19,15 @@ namespace vek {
 
 namespace {
 
+// The SQLite connection behind db's driver, or nullptr.
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
 QAtomicInt g_connectionCounter;
 QAtomicInteger<quint64> g_connectionSerial;
 
@@ -177,9 +186,7 @@ void TDModule::openPrepared(const QString &what)
             // Reading the schema proves the file is a database at all.
             Query::run(*this, QStringLiteral("SELECT count(*) FROM sqlite_master"));
             Query::run(*this, QStringLiteral("PRAGMA foreign_keys = ON"));
-            const QVariant handle = database().driver()->handle();
-            if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
-                sqlite3 *raw = *static_cast<sqlite3 *const *>(handle.constData());
+            if (sqlite3 *raw = sqliteHandle(database())) {
                 // An unknown "name" is an error, not a text constant: a filter naming a
                 // field the table lacks must fail, never match every row.
                 sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
@@ -218,9 +225,8 @@ void TDModule::applyLockTimeout()
         Query::run(*this, QStringLiteral("SET lock_timeout = %1").arg(m_lockTimeoutMs));
         return;
     }
-    const QVariant handle = database().driver()->handle();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-        sqlite3_busy_timeout(*static_cast<sqlite3 *const *>(handle.constData()), m_lockTimeoutMs);
+    if (sqlite3 *raw = sqliteHandle(database()))
+        sqlite3_busy_timeout(raw, m_lockTimeoutMs);
 }
 
 void TDModule::throwSqlError(const QSqlError &e, const QString &sql) const
