@@ -101,13 +101,20 @@ QString GridViewModel::displayText(int row, int column) const
     }
 }
 
+bool GridViewModel::isBufferRow(int row) const
+{
+    const RecordSet &rs = const_cast<GridViewModel *>(this)->records();
+    return (rs.state() == RecordSet::State::Edit && row == rs.currentRow())
+           || (rs.state() == RecordSet::State::Insert && row == rs.rowCount());
+}
+
 const QVariant *GridViewModel::storedText(int row, int column) const
 {
     if (isCalcColumn(column))
         return nullptr;
     RecordSet &rs = const_cast<GridViewModel *>(this)->records();
-    if (rs.state() != RecordSet::State::Browse && (row == rs.currentRow() || row == rs.rowCount()))
-        return nullptr; // the edit buffer's row
+    if (isBufferRow(row))
+        return nullptr;
     const ColumnInfo &c = rs.columns().at(column);
     if (c.isNumeric() || c.kind == ColumnInfo::Kind::Blob || c.kind == ColumnInfo::Kind::Boolean)
         return nullptr;
@@ -123,8 +130,7 @@ const QVariant *GridViewModel::storedText(int row, int column) const
 QString GridViewModel::cellText(int row, int column) const
 {
     RecordSet &rs = const_cast<GridViewModel *>(this)->records();
-    const bool bufferRow = (rs.state() == RecordSet::State::Edit && row == rs.currentRow())
-                           || (rs.state() == RecordSet::State::Insert && row == rs.rowCount());
+    const bool bufferRow = isBufferRow(row);
     auto fieldValue = [&](const QString &field) -> QVariant {
         return bufferRow ? rs.value(field) : rs.valueAt(row, field);
     };
@@ -194,8 +200,7 @@ QVariant GridViewModel::data(const QModelIndex &index, int role) const
 QVariant GridViewModel::editValue(int row, int column) const
 {
     RecordSet &rs = const_cast<GridViewModel *>(this)->records();
-    const bool bufferRow = (rs.state() == RecordSet::State::Edit && row == rs.currentRow())
-                           || (rs.state() == RecordSet::State::Insert && row == rs.rowCount());
+    const bool bufferRow = isBufferRow(row);
     const ColumnInfo &c = rs.columns().at(column);
     const QVariant v = bufferRow ? rs.value(c.name) : rs.valueAt(row, column);
     if (c.kind == ColumnInfo::Kind::Float || c.kind == ColumnInfo::Kind::Currency)

@@ -65,6 +65,8 @@ Q_SIGNALS:
 private:
     void reopen(const QString &condition, const QVariantMap &binds, const QString &orderBy);
     QString cellText(int row, int column) const; // throws DbError
+    // Whether row shows the record set's edit buffer (the record being edited or added).
+    bool isBufferRow(int row) const;
     // The cell's value when it is text shown as stored, else nullptr.
     const QVariant *storedText(int row, int column) const;
     QVariant editValue(int row, int column) const; // throws DbError
