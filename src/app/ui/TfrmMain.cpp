@@ -12,6 +12,7 @@
 #include "app/SettingsDefaults.h"
 #include "app/MessageCheck.h"
 #include "app/StartupChoice.h"
+#include "analysis/ui/TfrmCheck.h"
 #include "catalog/Catalog.h"
 #include "catalog/ResourceTree.h"
 #include "catalog/ui/ResourceTreeView.h"
@@ -366,6 +367,10 @@ void TfrmMain::connectActions()
     on("actExit", [this] { close(); });
     on("actTreeSwitch", [this] { m_shell->views().switchTreeAndOutlook(); });
     on("actOpenNode", [this] { m_shell->views().openSelected(); });
+    on("actDuplicates", [this] {
+        if (RecordWindow *w = m_recordCommands->currentWindow())
+            TfrmCheck::ShowDuplicateCheck(m_ctx, *w, this);
+    });
     connect(m_panel, &ResourcePanel::treeSwitchClicked, action("actTreeSwitch"), &QAction::trigger);
 }
 

@@ -98,6 +98,7 @@ public:
     bool settle(SettleChoice choice) override;
     RightsRecord rights() const override;
     bool takesRecordCommands() const override { return !m_school; }
+    RecordSource recordSource() const override;
 
 Q_SIGNALS:
     void statusText(int panel, const QString &text);

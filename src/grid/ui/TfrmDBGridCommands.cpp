@@ -255,4 +255,10 @@ RightsRecord TfrmDBGrid::rights() const
     return r;
 }
 
+RecordSource TfrmDBGrid::recordSource() const
+{
+    const GridResource &g = m_session->resource();
+    return {g.id, g.title, g.table, m_session->current(), m_session->dictionaryKey(), &m_session->rules()};
+}
+
 } // namespace vek

@@ -1,0 +1,27 @@
+#include "ScreenShots.h"
+
+#include "analysis/ui/TfrmCheck.h"
+#include "app/ui/ResourceOpener.h"
+#include "grid/ui/TfrmDBGrid.h"
+
+#include <QTabWidget>
+
+using namespace vek;
+
+TEST(Screens, DuplicateCheck)
+{
+    test::DemoFixture f;
+    const auto main = test::mainWindow(f, 1100, 720);
+    ASSERT_TRUE(test::logIn(*main, f));
+    auto *grid = qobject_cast<TfrmDBGrid *>(main->shell().opener().openShown(QStringLiteral("学生档案")));
+    ASSERT_NE(grid, nullptr);
+    TfrmCheck check(*f.ctx, grid->recordSource(), main.get());
+    test::render(check, "duplicate-check-fields");
+    for (const char *field : {"编号", "姓名", "出生日期", "入学成绩", "个人主页"})
+        check.setChecked(QString::fromUtf8(field), false);
+    ASSERT_TRUE(check.check());
+    ASSERT_GT(check.groupCount(), 0);
+    test::render(check, "duplicate-check-result");
+    check.showGroup(0);
+    test::render(check, "duplicate-check-records");
+}
