@@ -1,6 +1,7 @@
 #include "ScreenShots.h"
 
 #include "analysis/ui/TfrmCheck.h"
+#include "analysis/ui/TfrmQuery.h"
 #include "app/ui/ResourceOpener.h"
 #include "grid/ui/TfrmDBGrid.h"
 
@@ -24,4 +25,25 @@ TEST(Screens, DuplicateCheck)
     test::render(check, "duplicate-check-result");
     check.showGroup(0);
     test::render(check, "duplicate-check-records");
+}
+
+TEST(Screens, QueryBuilder)
+{
+    test::DemoFixture f;
+    const auto main = test::mainWindow(f, 1100, 720);
+    ASSERT_TRUE(test::logIn(*main, f));
+    auto *grid = qobject_cast<TfrmDBGrid *>(main->shell().opener().openShown(QStringLiteral("学生档案")));
+    ASSERT_NE(grid, nullptr);
+    const RecordSource source = grid->recordSource();
+    TfrmQuery query(*f.ctx, QueryBuilder(f.db, source.table, source.rows, source.dictionary),
+                    [](const Condition &, const QString &, QString *) { return true; }, main.get());
+    query.chooseField("班级");
+    query.setValue("初一(1)班");
+    ASSERT_TRUE(query.addCondition());
+    query.setJoinAnd(true);
+    query.chooseField("出生日期");
+    query.chooseDate(QStringLiteral("本年"));
+    query.chooseField("姓名");
+    query.setValue("w");
+    test::render(query, "query-builder");
 }

@@ -13,6 +13,7 @@
 #include "app/MessageCheck.h"
 #include "app/StartupChoice.h"
 #include "analysis/ui/TfrmCheck.h"
+#include "analysis/ui/TfrmQuery.h"
 #include "catalog/Catalog.h"
 #include "catalog/ResourceTree.h"
 #include "catalog/ui/ResourceTreeView.h"
@@ -370,6 +371,10 @@ void TfrmMain::connectActions()
     on("actDuplicates", [this] {
         if (RecordWindow *w = m_recordCommands->currentWindow())
             TfrmCheck::ShowDuplicateCheck(m_ctx, *w, this);
+    });
+    on("actQuery", [this] {
+        if (RecordWindow *w = m_recordCommands->currentWindow())
+            TfrmQuery::RunQueryBuilder(m_ctx, *w, this);
     });
     connect(m_panel, &ResourcePanel::treeSwitchClicked, action("actTreeSwitch"), &QAction::trigger);
 }

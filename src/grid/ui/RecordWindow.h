@@ -74,6 +74,18 @@ public:
     virtual bool takesRecordCommands() const { return true; }
     // The rows the window shows; invalid when it shows none of a table.
     virtual RecordSource recordSource() const { return {}; }
+    // The query builder's result: the window's rows narrowed by condition, in order;
+    // an empty condition and order show the normal rows again. False when the rows could
+    // not be read (the reason is in error) — the window then shows what it showed.
+    virtual bool showQuery(const Condition &condition, const QString &orderBy, QString *error)
+    {
+        Q_UNUSED(condition);
+        Q_UNUSED(orderBy);
+        Q_UNUSED(error);
+        return false;
+    }
+    // Whether the rows shown are a query builder's result.
+    virtual bool showsQuery() const { return false; }
 
     // The shell listens here for changes of edit mode and checks.
     void setStateListener(std::function<void()> listener) { m_listener = std::move(listener); }

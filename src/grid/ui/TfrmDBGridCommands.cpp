@@ -261,4 +261,32 @@ RecordSource TfrmDBGrid::recordSource() const
     return {g.id, g.title, g.table, m_session->current(), m_session->dictionaryKey(), &m_session->rules()};
 }
 
+bool TfrmDBGrid::showQuery(const Condition &condition, const QString &orderBy, QString *error)
+{
+    if (!settleEdit())
+        return false;
+    // The query takes the place of a retrieval; the rows it cannot read are not shown.
+    const Condition before = m_session->filter(GridSession::FilterLayer::Query);
+    const QString order = m_session->records().orderBy();
+    try {
+        m_session->setFilter(GridSession::FilterLayer::Query, condition);
+        m_session->model().setOrder(orderBy);
+    } catch (const DbError &e) {
+        if (error)
+            *error = e.message();
+        try {
+            m_session->setFilter(GridSession::FilterLayer::Query, before);
+            m_session->model().setOrder(order);
+        } catch (const DbError &) {
+            // The rows as they were could not be read either: the grid shows empty cells.
+        }
+        afterRequery();
+        return false;
+    }
+    m_queryShown = !condition.isEmpty() || !orderBy.isEmpty();
+    afterRequery();
+    notifyStateChanged();
+    return true;
+}
+
 } // namespace vek
