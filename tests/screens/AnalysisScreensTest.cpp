@@ -1,6 +1,7 @@
 #include "ScreenShots.h"
 
 #include "analysis/ui/TfrmCheck.h"
+#include "analysis/ui/TfrmCrosstab.h"
 #include "analysis/ui/TfrmQuery.h"
 #include "app/ui/ResourceOpener.h"
 #include "grid/ui/TfrmDBGrid.h"
@@ -46,4 +47,22 @@ TEST(Screens, QueryBuilder)
     query.chooseField("姓名");
     query.setValue("w");
     test::render(query, "query-builder");
+}
+
+TEST(Screens, CrossTable)
+{
+    test::DemoFixture f;
+    const auto main = test::mainWindow(f, 1100, 720);
+    ASSERT_TRUE(test::logIn(*main, f));
+    auto *grid = qobject_cast<TfrmDBGrid *>(main->shell().opener().openShown(QStringLiteral("学生档案")));
+    ASSERT_NE(grid, nullptr);
+    const RecordSource source = grid->recordSource();
+    TfrmCrosstab cross(*f.ctx, CrossTab(f.db, source.table, source.rows, source.dictionary), main.get());
+    cross.addOutput("班级");
+    cross.addOutput("性别");
+    cross.addAggregate("入学成绩", CrossAggregate::Kind::Sum);
+    test::render(cross, "cross-table-setup");
+    ASSERT_TRUE(cross.run());
+    cross.toggleChart();
+    test::render(cross, "cross-table-result");
 }

@@ -13,6 +13,7 @@
 #include "app/MessageCheck.h"
 #include "app/StartupChoice.h"
 #include "analysis/ui/TfrmCheck.h"
+#include "analysis/ui/TfrmCrosstab.h"
 #include "analysis/ui/TfrmQuery.h"
 #include "catalog/Catalog.h"
 #include "catalog/ResourceTree.h"
@@ -371,6 +372,10 @@ void TfrmMain::connectActions()
     on("actDuplicates", [this] {
         if (RecordWindow *w = m_recordCommands->currentWindow())
             TfrmCheck::ShowDuplicateCheck(m_ctx, *w, this);
+    });
+    on("actCrossTab", [this] {
+        if (RecordWindow *w = m_recordCommands->currentWindow())
+            TfrmCrosstab::ShowCrossTable(m_ctx, *w, this);
     });
     on("actQuery", [this] {
         if (RecordWindow *w = m_recordCommands->currentWindow())
