@@ -42,6 +42,7 @@ void FormEntryAids::attachCombo(QComboBox *box, const FormEntryField &field)
     if (box->count() == 0 && !field.input.choices.isEmpty()) {
         m_showing = true;
         box->addItems(field.input.choices);
+        box->setCurrentIndex(-1); // the first item is no value of the record
         m_showing = false;
     }
     if (field.readOnly)
