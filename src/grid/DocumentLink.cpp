@@ -12,6 +12,8 @@ QUrl DocumentTarget(const QString &cellText, const QStringList &baseDirs)
         return {};
     if (t.contains(QLatin1String("://")) || t.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive))
         return QUrl(t);
+    if (t.startsWith(QLatin1String("www."), Qt::CaseInsensitive) && !t.contains('\\'))
+        return QUrl(QStringLiteral("http://") + t);
     if (t.contains('@') && !t.contains('/') && !t.contains('\\'))
         return QUrl(QStringLiteral("mailto:") + t);
     const QString file = AppPaths::resolveStoredPath(t, baseDirs);

@@ -7,10 +7,11 @@
 
 namespace vek {
 
-// What a double-click on a document cell opens: an address with a scheme ("https://…",
-// "ftp://…") as it stands, an e-mail address as "mailto:", anything else as the file the
-// stored path names, looked up as stored Windows paths are (backslashes, drive letters,
-// relative to baseDirs, letter case ignored). An invalid URL when no such file exists.
+// What a double-click on a document cell or field opens: an address with a scheme
+// ("https://…", "ftp://…") as it stands, one beginning "www." over http, an e-mail
+// address as "mailto:", anything else as the file the stored path names, looked up as
+// stored Windows paths are (backslashes, drive letters, relative to baseDirs, letter case
+// ignored). An invalid URL when no such file exists.
 QUrl DocumentTarget(const QString &cellText, const QStringList &baseDirs);
 
 class Prompter;

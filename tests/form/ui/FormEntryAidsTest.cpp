@@ -8,6 +8,7 @@
 #include "platform/Prompter.h"
 #include "platform/RecordSet.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
@@ -263,6 +264,12 @@ TEST_F(FormEntryAidsTest, ChoosingFromTheGridCopiesThePickedRowIntoWritableField
     aids->setReadOnlyFields({"教室"});
     auto *box = editableBox("班级");
     ASSERT_EQ(box->itemText(0), "列表选择...");
+    // Entering the box drops its list at once.
+    show();
+    box->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(box->view()->isVisible());
+    box->hidePopup();
     QSignalSpy changed(aids.get(), &FormEntryAids::fieldChanged);
 
     int shownRows = 0;
