@@ -2,7 +2,7 @@
 
 #include "platform/Prompter.h"
 
-#include <QEvent>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -28,9 +28,13 @@ bool FieldRangeGuard::check()
 
 bool FieldRangeGuard::eventFilter(QObject *watched, QEvent *event)
 {
-    // A read-only edit cannot be corrected, so it is not held.
-    if (event->type() == QEvent::FocusOut && !m_busy && !m_edit->isReadOnly())
-        QTimer::singleShot(0, this, [this] { check(); });
+    // A read-only edit cannot be corrected, so it is not held; a popup (its own menu)
+    // or another window taking the focus does not leave the edit.
+    if (event->type() == QEvent::FocusOut && !m_busy && !m_edit->isReadOnly()) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+            QTimer::singleShot(0, this, [this] { check(); });
+    }
     return QObject::eventFilter(watched, event);
 }
 

@@ -6,6 +6,7 @@
 
 #include "form/ChoiceItems.h"
 #include "form/FormCalc.h"
+#include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 #include "platform/RecordSet.h"
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTime>
+#include <QDesktopServices>
 #include <QLineEdit>
 
 namespace vek {
@@ -35,7 +37,9 @@ QString shownValue(const QVariant &v)
 
 FormEntryAids::FormEntryAids(TDModule &db, Prompter &prompter, const Clock &clock, RecordSet &record,
                              DictionaryKey key, QObject *parent)
-    : QObject(parent), m_db(db), m_prompter(prompter), m_clock(clock), m_rs(record), m_key(std::move(key))
+    : QObject(parent), m_db(db), m_prompter(prompter), m_clock(clock), m_rs(record), m_key(std::move(key)),
+      m_baseDirs{AppPaths::programDir(), AppPaths::userDataDir()},
+      m_open([](const QUrl &url) { return QDesktopServices::openUrl(url); })
 {
 }
 

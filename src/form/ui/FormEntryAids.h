@@ -91,9 +91,12 @@ public:
     // The record set's fields a lookup copy may fill.
     QStringList writableFields() const;
 
+    // How file references are opened: the desktop's opener unless replaced (tests).
     void setOpener(Opener open) { m_open = std::move(open); }
+    // How "列表选择..." shows the rows: the record chooser unless replaced (tests).
     void setChooser(Chooser choose) { m_choose = std::move(choose); }
-    // Folders a file reference without a folder is looked for in.
+    // Folders a file reference without a folder is looked for in (the program's and the
+    // user's data folder unless replaced); set before attaching.
     void setBaseDirs(const QStringList &dirs) { m_baseDirs = dirs; }
 
 Q_SIGNALS:

@@ -15,7 +15,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QEvent>
+#include <QFocusEvent>
 #include <QLineEdit>
 
 namespace vek {
@@ -51,6 +51,7 @@ void FormEntryAids::attachCombo(QComboBox *box, const FormEntryField &field)
     connect(box, &QComboBox::activated, this, [this, name, box](int i) { comboChosen(name, box->itemText(i)); });
     box->installEventFilter(this);
     if (box->isEditable() && box->lineEdit()) {
+        box->setCompleter(nullptr); // the search list completes instead
         auto *list = new SearchListPopup(box);
         connect(list, &SearchListPopup::chosen, this, [this, name](const QString &item) { comboChosen(name, item); });
         connect(box->lineEdit(), &QLineEdit::textEdited, this,
@@ -61,7 +62,11 @@ void FormEntryAids::attachCombo(QComboBox *box, const FormEntryField &field)
 bool FormEntryAids::eventFilter(QObject *watched, QEvent *event)
 {
     auto *box = qobject_cast<QComboBox *>(watched);
-    if (box && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+    const bool focus = event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut;
+    // The box's own list, or another window, taking and giving back the focus is no
+    // entering or leaving.
+    const Qt::FocusReason reason = focus ? static_cast<QFocusEvent *>(event)->reason() : Qt::OtherFocusReason;
+    if (box && focus && reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
         for (const Attached &a : m_attached) {
             if (a.control != box)
                 continue;

@@ -2,11 +2,13 @@
 
 #include "catalog/Catalog.h"
 #include "dictionary/RecordChoice.h"
+#include "dictionary/ui/TfrmDisplayRecord.h"
 #include "form/ui/FormEntryAids.h"
 #include "form/ui/SearchListPopup.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 #include "platform/RecordSet.h"
+#include "support/ModalDialog.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -16,6 +18,8 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -129,6 +133,12 @@ TEST_F(FormEntryAidsTest, LeavingAnEditOutsideItsRangeShowsTheRangeAndTakesTheFo
             EXPECT_EQ(edit->text(), QString::fromUtf8(c.text)); // kept for correcting
         }
     }
+    // The edit's own popup menu taking the focus is no leaving.
+    prompter.clear();
+    QFocusEvent toMenu(QEvent::FocusOut, Qt::PopupFocusReason);
+    QApplication::sendEvent(edit, &toMenu);
+    QApplication::processEvents();
+    EXPECT_TRUE(prompter.shown().isEmpty());
 }
 
 TEST_F(FormEntryAidsTest, ThePickerOpensOnTheEditsDateOrTodayAndStoresThePickedDay)
@@ -302,6 +312,19 @@ TEST_F(FormEntryAidsTest, ChoosingFromTheGridCopiesThePickedRowIntoWritableField
     EXPECT_EQ(rs.value("班级").toString(), "03   ");
     EXPECT_EQ(rs.value("班主任").toString(), "张老师");
     EXPECT_TRUE(rs.value("教室").isNull());
+
+    // Without a stand-in the record chooser shows the rows.
+    aids->setChooser({});
+    onModal([](QDialog *dlg) {
+        auto *chooser = qobject_cast<TfrmDisplayRecord *>(dlg);
+        ASSERT_TRUE(chooser);
+        chooser->grid()->selectRow(0);
+        chooser->chooseButton()->click();
+    });
+    choose(box, "列表选择...");
+    EXPECT_EQ(rs.value("班级").toString(), "01");
+    EXPECT_EQ(rs.value("班主任").toString(), "王老师");
+    EXPECT_EQ(box->currentText(), "一班");
     EXPECT_TRUE(prompter.shown().isEmpty());
 }
 
