@@ -115,7 +115,7 @@ void RecordRules::setUp(const RecordSet &rs)
                 continue;
             const FieldInputInfo info = dict.GetFieldInputInfo(key, c.name);
             if (info.hasRange())
-                m_ranges << Range{c.name, info.minValue, info.maxValue};
+                m_ranges << Range{c.name, {info.minValue, info.maxValue}};
         }
     });
 }
@@ -288,16 +288,8 @@ void RecordRules::checkRequired(const RecordSet &rs)
 void RecordRules::checkRanges(const RecordSet &rs)
 {
     for (const Range &r : m_ranges) {
-        const QVariant v = rs.value(r.field);
-        const QString t = textOf(v).trimmed();
-        if (t.isEmpty())
-            continue;
-        bool ok = false;
-        const double x = t.toDouble(&ok);
-        if (!ok || x < r.minValue || x > r.maxValue)
-            refuse(QStringLiteral("输入值非法!其范围为:") + numberText(r.minValue) + QStringLiteral("至")
-                       + numberText(r.maxValue),
-                   Prompter::Icon::Error);
+        if (!r.range.admits(textOf(rs.value(r.field))))
+            refuse(r.range.refusal(), Prompter::Icon::Error);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dictionary/FieldDictionary.h"
+#include "dictionary/FieldRange.h"
 #include "platform/AppContext.h"
 #include "platform/ColumnInfo.h"
 #include "platform/Prompter.h"
@@ -107,8 +108,7 @@ public:
 private:
     struct Range {
         QString field;
-        double minValue = 0;
-        double maxValue = 0;
+        FieldRange range;
     };
 
     [[noreturn]] void refuse(const QString &text, Prompter::Icon icon);

@@ -120,11 +120,8 @@ void TfrmDBGrid::cellDoubleClicked(const QModelIndex &index)
     GridViewModel &model = m_session->model();
     const QString text = model.displayText(index.row(), index.column());
     if (model.isDocumentColumn(index.column()) && !text.trimmed().isEmpty()) {
-        const QUrl url = DocumentTarget(text, {AppPaths::programDir(), AppPaths::userDataDir()});
-        if (!url.isValid())
-            m_ctx.prompter.error(QStringLiteral("文件不存在：") + text.trimmed());
-        else if (!QDesktopServices::openUrl(url))
-            m_ctx.prompter.error(QStringLiteral("无法打开：") + text.trimmed());
+        OpenDocument(text, {AppPaths::programDir(), AppPaths::userDataDir()}, m_ctx.prompter,
+                     [](const QUrl &url) { return QDesktopServices::openUrl(url); });
         return;
     }
     if (m_findBar->isVisible() && m_findBar->takeCellValue() && !model.isCalcColumn(index.column()))
