@@ -11,6 +11,7 @@
 #include "platform/TDModule.h"
 #include "security/Permissions.h"
 
+#include <algorithm>
 #include <QDate>
 #include <QDateTime>
 #include <optional>
@@ -394,6 +395,16 @@ void RecordRules::onBeforeDelete(RecordSet &)
     if (m_prompter.question(caption(), text, Prompter::Buttons::YesNoNoFirst, Prompter::Icon::Question)
         != Prompter::Answer::Yes)
         throw RecordRefused(text);
+}
+
+bool RecordRules::writesFreely(const QString &field) const
+{
+    if (!m_enabled)
+        return m_resource.afterSaveSql.trimmed().isEmpty();
+    auto named = [&field](const QString &name) { return name.compare(field, Qt::CaseInsensitive) == 0; };
+    return m_resource.afterSaveSql.trimmed().isEmpty() && std::none_of(m_required.names.cbegin(), m_required.names.cend(), named)
+           && std::none_of(m_unique.cbegin(), m_unique.cend(), named)
+           && std::none_of(m_ranges.cbegin(), m_ranges.cend(), [&](const Range &r) { return named(r.field); });
 }
 
 } // namespace vek

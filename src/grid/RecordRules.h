@@ -87,6 +87,11 @@ public:
     // batch writes that bypass the hooks (multi-row delete, clear, school batches).
     void requireRight(Right right);
 
+    // Whether a write of field needs no rule record by record (not required, not unique,
+    // no range, no after-save statement), so it may be written to many rows in one
+    // statement.
+    bool writesFreely(const QString &field) const;
+
     // The hint shown after a successful after-save statement ("记录更新成功!" by default).
     QString afterSaveHint() const;
 

@@ -35,6 +35,33 @@ QDate readDate(const QString &text)
     return d;
 }
 
+// Operands and operators of an expression, at most MaxCalcColumns operands.
+struct Split {
+    QStringList operands;
+    QList<QChar> ops;
+};
+
+Split split(const QString &expr)
+{
+    Split s;
+    QString current;
+    for (const QChar c : expr) {
+        if (c == '+' || c == '-' || c == '*' || c == '/') {
+            s.operands << current.trimmed();
+            s.ops << c;
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    s.operands << current.trimmed();
+    while (s.operands.size() > MaxCalcColumns) {
+        s.operands.removeLast();
+        s.ops.removeLast();
+    }
+    return s;
+}
+
 } // namespace
 
 CalcDef ParseCalcSetting(const QString &setting, int n)
@@ -79,23 +106,7 @@ QString EvaluateCalc(const CalcDef &def, const std::function<std::optional<QStri
     if (expr == QStringLiteral("序号"))
         return QString::number(std::abs(recordNumber));
 
-    QStringList operands;
-    QList<QChar> ops;
-    QString current;
-    for (const QChar c : expr) {
-        if (c == '+' || c == '-' || c == '*' || c == '/') {
-            operands << current.trimmed();
-            ops << c;
-            current.clear();
-        } else {
-            current += c;
-        }
-    }
-    operands << current.trimmed();
-    while (operands.size() > MaxCalcColumns) {
-        operands.removeLast();
-        ops.removeLast();
-    }
+    const auto [operands, ops] = split(expr);
 
     if (operands.first().toLower() == QLatin1String("now")) {
         if (operands.size() < 2)
@@ -140,6 +151,47 @@ QString EvaluateCalc(const CalcDef &def, const std::function<std::optional<QStri
     if (!acc.contains('.'))
         return QString::number(std::round(*v), 'f', 0);
     return FormatHashDot00(*v);
+}
+
+std::optional<QString> EvaluateReplace(const QString &expression,
+                                       const std::function<std::optional<QString>(const QString &field)> &fieldText)
+{
+    const auto [operands, ops] = split(expression);
+    auto operandText = [&](const QString &operand) {
+        const std::optional<QString> text = fieldText(operand);
+        return text ? *text : operand;
+    };
+    QString acc = operandText(operands.first());
+    for (int i = 1; i < operands.size(); ++i) {
+        const QString right = operandText(operands.at(i));
+        const std::optional<double> a = number(acc), b = number(right);
+        const QChar op = ops.at(i - 1);
+        double r = 0;
+        if (!a || !b) {
+            if (op == '+')
+                acc += right;
+            else if (op == '-') {
+                const qsizetype at = right.isEmpty() ? -1 : acc.indexOf(right);
+                if (at >= 0)
+                    acc.remove(at, right.size());
+            } else
+                return std::nullopt;
+            continue;
+        }
+        switch (op.unicode()) {
+        case '+': r = *a + *b; break;
+        case '-': r = *a - *b; break;
+        case '*': r = *a * *b; break;
+        default:
+            if (*b == 0)
+                return std::nullopt;
+            r = *a / *b;
+        }
+        if (!std::isfinite(r))
+            return std::nullopt;
+        acc = CalcStepText(r);
+    }
+    return acc;
 }
 
 } // namespace vek

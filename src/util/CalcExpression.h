@@ -27,6 +27,14 @@ CalcDef ParseCalcSetting(const QString &setting, int n);
 QString EvaluateCalc(const CalcDef &def, const std::function<std::optional<QString>(const QString &field)> &fieldText,
                      int recordNumber, const QDate &today);
 
+// A replacement value built from fields ("字段A+字段B*1.05"), strictly left to right: an
+// operand naming a field is its text, any other is literal text; "+" adds numbers and
+// joins texts, "-" subtracts numbers and removes the first occurrence of the right text
+// from the left; "*" and "/" need numbers on both sides. Nothing when a step fails (a
+// "*" or "/" of text, a division by zero): such a value is never written.
+std::optional<QString> EvaluateReplace(const QString &expression,
+                                       const std::function<std::optional<QString>(const QString &field)> &fieldText);
+
 // Age in whole years on today: the birthday of this year counts once it is today or past.
 int AgeOn(const QDate &birth, const QDate &today);
 
