@@ -24,18 +24,24 @@ QString where(const Condition &c)
 
 } // namespace
 
-QueryBuilder::QueryBuilder(TDModule &db, const QString &table, Condition rows, const DictionaryKey &key)
-    : m_db(db), m_table(table), m_rows(std::move(rows))
+QList<QueryField> QueryBuilder::offeredFields(TDModule &db, const QString &table, const DictionaryKey &key)
 {
     FieldDictionary dict(db);
+    QList<QueryField> fields;
     for (const ColumnInfo &c : db.columns(table)) {
         // What cannot be compared, and numbers the engine gives itself, are not offered.
         if (c.autoIncrement || c.kind == ColumnInfo::Kind::Memo || c.kind == ColumnInfo::Kind::Blob
             || c.kind == ColumnInfo::Kind::Other || c.name.compare(QLatin1String("ShareMemo"), Qt::CaseInsensitive) == 0)
             continue;
-        QString caption = dict.GetFieldCaption(key, c.name);
-        m_fields.append({c.name, caption.trimmed().isEmpty() ? c.name : caption, c.kind});
+        const QString caption = dict.GetFieldCaption(key, c.name);
+        fields.append({c.name, caption.trimmed().isEmpty() ? c.name : caption, c.kind});
     }
+    return fields;
+}
+
+QueryBuilder::QueryBuilder(TDModule &db, const QString &table, Condition rows, const DictionaryKey &key)
+    : m_db(db), m_table(table), m_rows(std::move(rows)), m_fields(offeredFields(db, table, key))
+{
     Query q(db);
     q.prepare("SELECT count(*) FROM " + db.dialect().quoteIdent(table) + where(m_rows));
     bindAll(q, m_rows);

@@ -27,6 +27,9 @@ public:
     QueryBuilder(TDModule &db, const QString &table, Condition rows, const DictionaryKey &key);
 
     const QList<QueryField> &fields() const { return m_fields; }
+    // The fields a user may search or compare in table, with their captions (no auto
+    // numbers, memos or binary fields). Throws DbError.
+    static QList<QueryField> offeredFields(TDModule &db, const QString &table, const DictionaryKey &key);
     const QueryField *field(const QString &name) const;
     qint64 recordCount() const { return m_records; }
 

@@ -78,7 +78,7 @@ bool ReplaceMatches(const QString &v, const ReplaceOptions &o)
 std::optional<QString> ReplacedValue(const QString &v, const ReplaceOptions &o, const FieldValueText &fieldText)
 {
     if (o.fieldMode)
-        return EvaluateReplace(o.replacement, fieldText);
+        return EvaluateReplace(o.replacement, [&](const QString &operand) { return fieldText(o.fieldOfCaption.value(operand, operand)); });
     if (o.wholeContent)
         return o.replacement;
     const qsizetype at = o.search.isEmpty() ? -1 : v.indexOf(o.search, 0, o.caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);

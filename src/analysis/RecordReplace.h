@@ -2,6 +2,7 @@
 
 #include "platform/Condition.h"
 
+#include <QHash>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -31,6 +32,7 @@ struct ReplaceOptions {
     bool fuzzy = false;          // "摸糊查找": the search text anywhere in the value
     bool wholeContent = false;   // "整个内容": the whole value becomes the replacement
     bool fieldMode = false;      // "字段": every record, the expression's value
+    QHash<QString, QString> fieldOfCaption; // the expression may name fields by caption
 };
 bool ReplaceMatches(const QString &v, const ReplaceOptions &o);
 

@@ -14,6 +14,8 @@
 #include "app/StartupChoice.h"
 #include "analysis/ui/TfrmCheck.h"
 #include "analysis/ui/TfrmCrosstab.h"
+#include "analysis/ui/TfrmLocate.h"
+#include "analysis/ui/TfrmReplace.h"
 #include "analysis/ui/TfrmQuery.h"
 #include "catalog/Catalog.h"
 #include "catalog/ResourceTree.h"
@@ -376,6 +378,14 @@ void TfrmMain::connectActions()
     on("actCrossTab", [this] {
         if (RecordWindow *w = m_recordCommands->currentWindow())
             TfrmCrosstab::ShowCrossTable(m_ctx, *w, this);
+    });
+    on("actFind", [this] {
+        if (RecordWindow *w = m_recordCommands->currentWindow())
+            TfrmLocate::ShowLocate(m_ctx, *w, this);
+    });
+    on("actReplace", [this] {
+        if (RecordWindow *w = m_recordCommands->currentWindow())
+            TfrmReplace::ShowReplace(m_ctx, *w, this);
     });
     on("actQuery", [this] {
         if (RecordWindow *w = m_recordCommands->currentWindow())

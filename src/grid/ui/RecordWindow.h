@@ -13,6 +13,7 @@ class QAction;
 namespace vek {
 
 class RecordRules;
+class RecordSet;
 
 // The rows a record window shows, for the tools that question them (duplicate check,
 // query, find and replace, statistics).
@@ -23,6 +24,7 @@ struct RecordSource {
     Condition rows;               // every condition the window's rows are under
     DictionaryKey dictionary;     // where the fields' captions come from
     RecordRules *rules = nullptr; // the window's rules: rights and the delete question
+    RecordSet *records = nullptr; // the window's own records, as shown
     bool isValid() const { return !table.isEmpty(); }
 };
 
@@ -86,6 +88,22 @@ public:
     }
     // Whether the rows shown are a query builder's result.
     virtual bool showsQuery() const { return false; }
+    // Puts value into field of the current record as typing it would (only in edit
+    // mode); it is saved when the record is left. False with the reason when refused.
+    virtual bool setCurrentValue(const QString &field, const QVariant &value, QString *error)
+    {
+        Q_UNUSED(field);
+        Q_UNUSED(value);
+        Q_UNUSED(error);
+        return false;
+    }
+    // Makes row (of recordSource().records) the current record, as a click would; false
+    // when the pending edit stays.
+    virtual bool showRow(int row)
+    {
+        Q_UNUSED(row);
+        return false;
+    }
 
     // The shell listens here for changes of edit mode and checks.
     void setStateListener(std::function<void()> listener) { m_listener = std::move(listener); }

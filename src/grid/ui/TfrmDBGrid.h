@@ -101,6 +101,8 @@ public:
     RecordSource recordSource() const override;
     bool showQuery(const Condition &condition, const QString &orderBy, QString *error) override;
     bool showsQuery() const override { return m_queryShown; }
+    bool showRow(int row) override;
+    bool setCurrentValue(const QString &field, const QVariant &value, QString *error) override;
 
 Q_SIGNALS:
     void statusText(int panel, const QString &text);

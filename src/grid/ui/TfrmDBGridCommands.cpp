@@ -255,7 +255,8 @@ RightsRecord TfrmDBGrid::rights() const
 RecordSource TfrmDBGrid::recordSource() const
 {
     const GridResource &g = m_session->resource();
-    return {g.id, g.title, g.table, m_session->current(), m_session->dictionaryKey(), &m_session->rules()};
+    return {g.id, g.title, g.table, m_session->current(), m_session->dictionaryKey(), &m_session->rules(),
+            &m_session->records()};
 }
 
 bool TfrmDBGrid::showQuery(const Condition &condition, const QString &orderBy, QString *error)
@@ -284,6 +285,36 @@ bool TfrmDBGrid::showQuery(const Condition &condition, const QString &orderBy, Q
     afterRequery();
     notifyStateChanged();
     return true;
+}
+
+bool TfrmDBGrid::showRow(int row)
+{
+    RecordSet &rs = m_session->records();
+    if (row < 0 || row >= rs.rowCount())
+        return false;
+    if (row != rs.currentRow() && !settleEdit())
+        return false;
+    if (!rs.seek(row))
+        return false;
+    m_moving = true;
+    m_table->setCurrentIndex(m_session->model().index(row, qMax(0, m_table->currentIndex().column())));
+    m_moving = false;
+    recordChanged();
+    return true;
+}
+
+bool TfrmDBGrid::setCurrentValue(const QString &field, const QVariant &value, QString *error)
+{
+    GridViewModel &m = m_session->model();
+    const int row = m_session->records().currentRow();
+    const int column = m.columnOf(field);
+    QString reason;
+    const QMetaObject::Connection told = connect(&m, &GridViewModel::failed, this, [&reason](const QString &t) { reason = t; });
+    const bool taken = m_editMode && row >= 0 && column >= 0 && m.setData(m.index(row, column), value);
+    disconnect(told);
+    if (!taken && error)
+        *error = reason.isEmpty() ? QStringLiteral("数据浏览状态，不能更改数据！") : reason;
+    return taken;
 }
 
 } // namespace vek
