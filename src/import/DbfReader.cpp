@@ -237,6 +237,10 @@ private:
                 const qlonglong n = t.toLongLong(&ok);
                 return ok ? QVariant(n) : QVariant();
             }
+            if (f.field.decimals > 0) {
+                const QString d = SourceValues::decimal(QString::fromLatin1(t));
+                return d.isEmpty() ? QVariant() : QVariant(d);
+            }
             const double x = t.toDouble(&ok);
             return ok ? QVariant(x) : QVariant();
         }

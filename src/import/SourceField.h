@@ -9,7 +9,8 @@ namespace vek {
 
 // One field of a table in a file brought in from another program. Values of a row come
 // as: text and memo QString, integers qlonglong, floats double, currency and fixed-point
-// numbers their exact decimal text ("12.34", no fraction lost), booleans bool, dates
+// numbers (decimals > 0, or stored as decimal digits) their exact decimal text ("12.34",
+// no fraction lost), booleans bool, dates
 // QDate, date-times QDateTime, times QTime (timeOnly), binaries QByteArray, and an empty
 // QVariant for NULL.
 struct SourceField {

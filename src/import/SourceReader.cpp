@@ -2,6 +2,7 @@
 
 #include "import/CsvReader.h"
 #include "import/DbfReader.h"
+#include "import/MdbReader.h"
 #include "import/SourceError.h"
 
 #include <QFileInfo>
@@ -22,6 +23,8 @@ std::unique_ptr<SourceReader> SourceReader::open(const QString &path)
     if (!info.isFile() || !info.isReadable())
         throw SourceError(path, QStringLiteral("不是可读的文件。"));
     const QString ext = info.suffix().toLower();
+    if (ext == QLatin1String("mdb") || ext == QLatin1String("accdb"))
+        return std::make_unique<MdbReader>(path);
     if (ext == QLatin1String("dbf"))
         return std::make_unique<DbfReader>(path);
     if (ext == QLatin1String("csv") || ext == QLatin1String("txt"))

@@ -141,7 +141,7 @@ TEST_F(DbfReaderTest, DBase3WithMemoGbkTextAndADeletedRecord)
     EXPECT_EQ(fields[2].decimals, 2);
 
     ASSERT_EQ(rows.size(), 2) << "the deleted record is skipped";
-    EXPECT_EQ(rows[0], QVariantList({"张三", 7LL, 123.45, QDate(1999, 3, 15), true, "第一行\r\n第二行"}));
+    EXPECT_EQ(rows[0], QVariantList({"张三", 7LL, "123.45", QDate(1999, 3, 15), true, "第一行\r\n第二行"}));
     for (const QVariant &v : rows[1].mid(1))
         EXPECT_TRUE(v.isNull()) << v.toString().toStdString();
     EXPECT_EQ(rows[1][0], QString());
