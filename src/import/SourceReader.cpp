@@ -3,6 +3,7 @@
 #include "import/CsvReader.h"
 #include "import/DbfReader.h"
 #include "import/MdbReader.h"
+#include "import/ParadoxReader.h"
 #include "import/SourceError.h"
 
 #include <QFileInfo>
@@ -25,6 +26,8 @@ std::unique_ptr<SourceReader> SourceReader::open(const QString &path)
     const QString ext = info.suffix().toLower();
     if (ext == QLatin1String("mdb") || ext == QLatin1String("accdb"))
         return std::make_unique<MdbReader>(path);
+    if (ext == QLatin1String("db"))
+        return std::make_unique<ParadoxReader>(path);
     if (ext == QLatin1String("dbf"))
         return std::make_unique<DbfReader>(path);
     if (ext == QLatin1String("csv") || ext == QLatin1String("txt"))
