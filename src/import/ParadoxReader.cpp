@@ -78,7 +78,7 @@ QString checkFile(const QString &path, qint64 *records)
     // Unencrypted tables carry 0 or FF00FF00 in the old key field; pxlib's decryption of
     // the others can run without end, so they are refused.
     const quint32 oldKey = qFromLittleEndian<quint32>(b + 0x25);
-    if ((oldKey != 0 && oldKey != 0xFF00FF00u) || (version >= 5 && qFromLittleEndian<quint32>(b + 0x5C) != 0))
+    if ((oldKey != 0 && oldKey != 0xFF00FF00u) || (version >= 4 && qFromLittleEndian<quint32>(b + 0x5C) != 0))
         return QStringLiteral("数据表已加密。");
     const qint64 blockSize = qint64(maxTable) * 1024;
     if (headerSize + qint64(fileBlocks) * blockSize > f.size() || recordSize > blockSize - 6)

@@ -5,6 +5,7 @@
 #include "import/MdbReader.h"
 #include "import/ParadoxReader.h"
 #include "import/SourceError.h"
+#include "import/XlsxReader.h"
 
 #include <QFileInfo>
 
@@ -26,6 +27,8 @@ std::unique_ptr<SourceReader> SourceReader::open(const QString &path)
     const QString ext = info.suffix().toLower();
     if (ext == QLatin1String("mdb") || ext == QLatin1String("accdb"))
         return std::make_unique<MdbReader>(path);
+    if (ext == QLatin1String("xlsx"))
+        return std::make_unique<XlsxReader>(path);
     if (ext == QLatin1String("db"))
         return std::make_unique<ParadoxReader>(path);
     if (ext == QLatin1String("dbf"))
