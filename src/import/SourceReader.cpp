@@ -5,6 +5,7 @@
 #include "import/MdbReader.h"
 #include "import/ParadoxReader.h"
 #include "import/SourceError.h"
+#include "import/XlsReader.h"
 #include "import/XlsxReader.h"
 
 #include <QFileInfo>
@@ -27,6 +28,8 @@ std::unique_ptr<SourceReader> SourceReader::open(const QString &path)
     const QString ext = info.suffix().toLower();
     if (ext == QLatin1String("mdb") || ext == QLatin1String("accdb"))
         return std::make_unique<MdbReader>(path);
+    if (ext == QLatin1String("xls"))
+        return std::make_unique<XlsReader>(path);
     if (ext == QLatin1String("xlsx"))
         return std::make_unique<XlsxReader>(path);
     if (ext == QLatin1String("db"))
