@@ -125,21 +125,15 @@ private:
 
 } // namespace
 
-CsvReader::CsvReader(const QString &path, Tokens tokens) : SourceReader(path), m_tokens(tokens)
+CsvReader::CsvReader(const QString &path, Tokens tokens) : SingleTableReader(path), m_tokens(tokens)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw SourceError(path, f.errorString());
 }
 
-QStringList CsvReader::tables() const
+std::unique_ptr<SourceTable> CsvReader::openTable(const QString &name) const
 {
-    return {QFileInfo(path()).completeBaseName()};
-}
-
-std::unique_ptr<SourceTable> CsvReader::table(const QString &name) const
-{
-    requireTable(name);
     return std::make_unique<CsvTable>(path(), name, m_tokens);
 }
 

@@ -1,7 +1,7 @@
 #include "DbfMemo.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include "import/CompanionFile.h"
+
 #include <QtEndian>
 #include <algorithm>
 
@@ -12,26 +12,14 @@ namespace {
 // A memo larger than this is a damaged pointer, not a memo.
 constexpr qint64 kMaxMemo = 256 * 1024 * 1024;
 
-QString besideFile(const QString &dbfPath, const QString &ext)
-{
-    const QFileInfo info(dbfPath);
-    const QString wanted = info.completeBaseName() + '.' + ext;
-    const QDir dir = info.absoluteDir();
-    for (const QString &entry : dir.entryList(QDir::Files)) {
-        if (entry.compare(wanted, Qt::CaseInsensitive) == 0)
-            return dir.filePath(entry);
-    }
-    return {};
-}
-
 } // namespace
 
 bool DbfMemo::open(const QString &dbfPath, Form form)
 {
     m_form = form;
-    QString path = besideFile(dbfPath, form == Form::FoxPro ? QStringLiteral("fpt") : QStringLiteral("dbt"));
+    QString path = CompanionFile::find(dbfPath, form == Form::FoxPro ? QStringLiteral("fpt") : QStringLiteral("dbt"));
     if (path.isEmpty())
-        path = besideFile(dbfPath, form == Form::FoxPro ? QStringLiteral("dbt") : QStringLiteral("fpt"));
+        path = CompanionFile::find(dbfPath, form == Form::FoxPro ? QStringLiteral("dbt") : QStringLiteral("fpt"));
     if (path.isEmpty())
         return false;
     m_file.setFileName(path);

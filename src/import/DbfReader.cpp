@@ -297,19 +297,13 @@ private:
 
 } // namespace
 
-DbfReader::DbfReader(const QString &path) : SourceReader(path)
+DbfReader::DbfReader(const QString &path) : SingleTableReader(path)
 {
     DbfTable check(path, QString()); // a damaged header fails here, when the file is chosen
 }
 
-QStringList DbfReader::tables() const
+std::unique_ptr<SourceTable> DbfReader::openTable(const QString &name) const
 {
-    return {QFileInfo(path()).completeBaseName()};
-}
-
-std::unique_ptr<SourceTable> DbfReader::table(const QString &name) const
-{
-    requireTable(name);
     return std::make_unique<DbfTable>(path(), name);
 }
 

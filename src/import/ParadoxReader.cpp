@@ -1,10 +1,10 @@
 #include "ParadoxReader.h"
 
+#include "import/CompanionFile.h"
 #include "import/SourceError.h"
 #include "import/SourceValues.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -30,18 +30,6 @@ void recordError(pxdoc_t *, int, const char *message, void *data)
     auto *last = static_cast<QString *>(data);
     if (last->isEmpty())
         *last = QString::fromUtf8(message);
-}
-
-QString blobFileOf(const QString &path)
-{
-    const QFileInfo info(path);
-    const QString wanted = info.completeBaseName() + QStringLiteral(".mb");
-    const QDir dir = info.absoluteDir();
-    for (const QString &entry : dir.entryList(QDir::Files)) {
-        if (entry.compare(wanted, Qt::CaseInsensitive) == 0)
-            return dir.filePath(entry);
-    }
-    return {};
 }
 
 QDate dateOfDays(long days)
@@ -142,7 +130,7 @@ public:
             m_decoder = QStringDecoder(QStringDecoder::Latin1);
 
         // Blobs are read here, not by pxlib: its reader of .mb headers overruns its stack.
-        const QString blobs = blobFileOf(path);
+        const QString blobs = CompanionFile::find(path, QStringLiteral("mb"));
         if (!blobs.isEmpty()) {
             m_blobs.setFileName(blobs);
             m_blobs.open(QIODevice::ReadOnly);
@@ -367,19 +355,13 @@ private:
 
 } // namespace
 
-ParadoxReader::ParadoxReader(const QString &path) : SourceReader(path)
+ParadoxReader::ParadoxReader(const QString &path) : SingleTableReader(path)
 {
     ParadoxTable check(path, QString()); // a damaged header fails here, when the file is chosen
 }
 
-QStringList ParadoxReader::tables() const
+std::unique_ptr<SourceTable> ParadoxReader::openTable(const QString &name) const
 {
-    return {QFileInfo(path()).completeBaseName()};
-}
-
-std::unique_ptr<SourceTable> ParadoxReader::table(const QString &name) const
-{
-    requireTable(name);
     return std::make_unique<ParadoxTable>(path(), name);
 }
 

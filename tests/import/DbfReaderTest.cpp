@@ -263,15 +263,7 @@ TEST_F(DbfReaderTest, DamagedFilesAreRefusedNamingTheFile)
         {"integer of 3 bytes", badInt.bytes()},
         {"no fields", QByteArray("\x03\0\0\0\0\0\0\0\x21\0\x01\0", 12) + QByteArray(20, 0) + "\x0D"},
     };
-    for (const auto &[what, bytes] : cases) {
-        writeBytes(file("bad.dbf"), bytes);
-        try {
-            readOnlyTable(file("bad.dbf"));
-            ADD_FAILURE() << what << " was read";
-        } catch (const SourceError &e) {
-            EXPECT_TRUE(e.message().contains("bad.dbf")) << what << ": " << e.message().toStdString();
-        }
-    }
+    expectRefused(file("bad.dbf"), cases);
 }
 
 } // namespace

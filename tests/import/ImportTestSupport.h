@@ -1,5 +1,6 @@
 #pragma once
 
+#include "import/SourceError.h"
 #include "import/SourceReader.h"
 
 #include <QFile>
@@ -43,6 +44,24 @@ inline QStringList namesOf(const SourceFieldList &fields)
     for (const SourceField &f : fields)
         out << f.name;
     return out;
+}
+
+// Each (what, bytes) written to path must be refused, by opening or by reading any of
+// its tables, with a SourceError that names the file.
+inline void expectRefused(const QString &path, const QList<std::pair<const char *, QByteArray>> &cases)
+{
+    const QString fileName = path.mid(path.lastIndexOf(u'/') + 1);
+    for (const auto &[what, bytes] : cases) {
+        writeBytes(path, bytes);
+        try {
+            const auto reader = SourceReader::open(path);
+            for (const QString &t : reader->tables())
+                readRows(*reader->table(t));
+            ADD_FAILURE() << what << " was read";
+        } catch (const SourceError &e) {
+            EXPECT_TRUE(e.message().contains(fileName)) << what << ": " << e.message().toStdString();
+        }
+    }
 }
 
 } // namespace vek::test

@@ -107,24 +107,11 @@ TEST_F(MdbReaderTest, Jet3TextIsGbk)
 TEST_F(MdbReaderTest, FilesMdbtoolsCannotReadAreRefused)
 {
     const QByteArray jet = fixtureBytes("testV1997.mdb");
-    QByteArray noCatalog = jet.left(4096);
-    const QList<std::tuple<QString, QByteArray>> cases = {
-        {"text.mdb", QByteArray("not a database at all")},
-        {"empty.accdb", QByteArray()},
-        {"half-page.mdb", jet.left(3000)},
-        {"no-catalog.mdb", noCatalog},
-    };
-    for (const auto &[name, bytes] : cases) {
-        writeBytes(file(name), bytes);
-        try {
-            const auto reader = SourceReader::open(file(name));
-            for (const QString &t : reader->tables())
-                readRows(*reader->table(t));
-            ADD_FAILURE() << name.toStdString() << " was read";
-        } catch (const SourceError &e) {
-            EXPECT_TRUE(e.message().contains(name)) << e.message().toStdString();
-        }
-    }
+    expectRefused(file("bad.mdb"), {{"text", QByteArray("not a database at all")},
+                                    {"empty", QByteArray()},
+                                    {"half a page", jet.left(3000)},
+                                    {"no catalog", jet.left(4096)}});
+    expectRefused(file("bad.accdb"), {{"text", QByteArray("Standard ACE DB")}});
 }
 
 } // namespace

@@ -192,15 +192,7 @@ TEST_F(ParadoxReaderTest, DamagedFilesAreRefusedNamingTheFile)
         {"text", QByteArray("hello paradox")},
         {"header cut", bytes.left(60)},
     };
-    for (const auto &[what, data] : cases) {
-        writeBytes(file("bad.db"), data);
-        try {
-            readOnlyTable(file("bad.db"));
-            ADD_FAILURE() << what << " was read";
-        } catch (const SourceError &e) {
-            EXPECT_TRUE(e.message().contains("bad.db")) << what << ": " << e.message().toStdString();
-        }
-    }
+    expectRefused(file("bad.db"), cases);
 }
 
 } // namespace

@@ -270,17 +270,7 @@ TEST_F(XlsReaderTest, DamagedWorkbooksAreRefusedNamingTheFile)
         {"text", QByteArray("not a workbook")},
         {"cut", bytes.left(1536)},
     };
-    for (const auto &[what, data] : cases) {
-        writeBytes(file("bad.xls"), data);
-        try {
-            const auto reader = SourceReader::open(file("bad.xls"));
-            for (const QString &t : reader->tables())
-                readRows(*reader->table(t));
-            ADD_FAILURE() << what << " was read";
-        } catch (const SourceError &e) {
-            EXPECT_TRUE(e.message().contains("bad.xls")) << what << ": " << e.message().toStdString();
-        }
-    }
+    expectRefused(file("bad.xls"), cases);
 }
 
 } // namespace

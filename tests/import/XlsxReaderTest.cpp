@@ -172,17 +172,7 @@ TEST_F(XlsxReaderTest, DamagedWorkbooksAreRefusedNamingTheFile)
         {"not a zip", QByteArray("PK but not really")},
         {"cut in half", bytes.left(bytes.size() / 2)},
     };
-    for (const auto &[what, data] : files) {
-        writeBytes(file("bad.xlsx"), data);
-        try {
-            const auto reader = SourceReader::open(file("bad.xlsx"));
-            for (const QString &t : reader->tables())
-                readRows(*reader->table(t));
-            ADD_FAILURE() << what << " was read";
-        } catch (const SourceError &e) {
-            EXPECT_TRUE(e.message().contains("bad.xlsx")) << what << ": " << e.message().toStdString();
-        }
-    }
+    expectRefused(file("bad.xlsx"), files);
     writeZip(file("bad.xlsx"), {{"xl/workbook.xml", R"(<workbook xmlns:r="r"><sheets><sheet name="S" r:id="a"/></sheets></workbook>)"},
                                 {"xl/_rels/workbook.xml.rels", R"(<Relationships><Relationship Id="a" Type="x/worksheet" Target="s.xml"/></Relationships>)"},
                                 {"xl/s.xml", "<worksheet><sheetData><row><c><v>1</v></c></row><row><c>"}});
