@@ -1,3 +1,4 @@
+#include "DbfTestFile.h"
 #include "ImportTestSupport.h"
 
 #include "import/ParadoxReader.h"
@@ -103,12 +104,6 @@ private:
     QList<int> m_offsets;
     int m_size = 0;
 };
-
-QByteArray gbk(const QString &s)
-{
-    QStringEncoder e("GB18030");
-    return e.encode(s);
-}
 
 class ParadoxReaderTest : public ::testing::Test {
 protected:
