@@ -1,5 +1,6 @@
 #include "ParadoxReader.h"
 
+#include "import/ChildProcess.h"
 #include "import/CompanionFile.h"
 #include "import/SourceError.h"
 #include "import/SourceValues.h"
@@ -24,6 +25,9 @@ using Kind = ColumnInfo::Kind;
 
 // Paradox counts days from 1 January of year 1; pxlib's calendar counts from 4714 BC.
 constexpr long kSdnOffset = 1721425;
+constexpr int kOpenSeconds = 5;
+
+void ignoreError(pxdoc_t *, int, const char *, void *) {}
 
 void recordError(pxdoc_t *, int, const char *message, void *data)
 {
@@ -113,6 +117,16 @@ public:
         const QString damage = checkFile(path, &chainRecords);
         if (!damage.isEmpty())
             throw SourceError(path, damage);
+        // pxlib can loop without end over some damaged files: a child opens it first.
+        const QByteArray file = QFile::encodeName(path);
+        const std::optional<int> opened = ChildProcess::run(
+            [&file] {
+                pxdoc_t *doc = PX_new2(ignoreError, nullptr, nullptr, nullptr);
+                return doc && PX_open_file(doc, file.constData()) >= 0 ? 0 : 1;
+            },
+            kOpenSeconds);
+        if (opened != 0)
+            throw SourceError(path, QStringLiteral("不是 Paradox 数据表，或已损坏。"));
         m_px.doc = m_doc = PX_new2(recordError, nullptr, nullptr, nullptr);
         if (!m_doc)
             throw SourceError(path, QStringLiteral("内存不足。"));

@@ -1,18 +1,15 @@
 #include "XlsReader.h"
 
+#include "import/ChildProcess.h"
 #include "import/SheetTable.h"
 #include "import/SourceError.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryFile>
-#include <QThread>
 #include <QtEndian>
 #include <cstring>
 #include <freexl.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace vek {
@@ -77,17 +74,17 @@ private:
 };
 
 // In the child: the whole workbook into fd. The exit status tells the parent the outcome.
-[[noreturn]] void dumpWorkbook(const char *path, int fd)
+int dumpWorkbook(const char *path, int fd)
 {
     const void *handle = nullptr;
     if (freexl_open(path, &handle) != FREEXL_OK)
-        _exit(2);
+        return 2;
     unsigned int info = 0;
     if (freexl_get_info(handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED)
-        _exit(3);
+        return 3;
     unsigned int sheets = 0;
     if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets > 65535)
-        _exit(2);
+        return 2;
     ChildOut out(fd);
     out.u32(sheets);
     for (unsigned short s = 0; s < sheets; ++s) {
@@ -96,7 +93,7 @@ private:
         unsigned short columns = 0;
         if (freexl_get_worksheet_name(handle, s, &name) != FREEXL_OK || freexl_select_active_worksheet(handle, s) != FREEXL_OK
             || freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK)
-            _exit(2);
+            return 2;
         out.text(name);
         out.u32(rows);
         out.u32(columns);
@@ -128,7 +125,7 @@ private:
         }
     }
     freexl_close(handle);
-    _exit(out.flush() ? 0 : 4);
+    return out.flush() ? 0 : 4;
 }
 
 // The parent's reader of the cells file; every count is checked against what is left.
@@ -239,26 +236,11 @@ XlsReader::XlsReader(const QString &path) : SourceReader(path), m_book(std::make
     if (!m_book->cells.open())
         throw SourceError(path, m_book->cells.errorString());
     const QByteArray file = QFile::encodeName(path);
-    const pid_t child = fork();
-    if (child < 0)
-        throw SourceError(path, QString::fromLocal8Bit(std::strerror(errno)));
-    if (child == 0)
-        dumpWorkbook(file.constData(), m_book->cells.handle());
-
-    int status = 0;
-    QElapsedTimer waited;
-    waited.start();
-    while (waitpid(child, &status, WNOHANG) == 0) {
-        if (waited.elapsed() > kSeconds * 1000) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            throw SourceError(path, QStringLiteral("读取工作簿超时，文件可能已损坏。"));
-        }
-        QThread::msleep(waited.elapsed() < 100 ? 1 : 20);
-    }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 3)
+    const int fd = m_book->cells.handle();
+    const std::optional<int> status = ChildProcess::run([&file, fd] { return dumpWorkbook(file.constData(), fd); }, kSeconds);
+    if (status == 3)
         throw SourceError(path, QStringLiteral("工作簿有密码保护。"));
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (status != 0)
         throw damaged();
 
     CellsIn in(m_book->cells.fileName());
