@@ -6,6 +6,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VEK_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(VEK_SANITIZED)
+#include <sanitizer/common_interface_defs.h>
+#define VEK_SANITIZED 1
+#endif
+
 namespace vek {
 
 std::optional<int> ChildProcess::run(const std::function<int()> &work, int seconds)
@@ -13,8 +23,16 @@ std::optional<int> ChildProcess::run(const std::function<int()> &work, int secon
     const pid_t child = fork();
     if (child < 0)
         return std::nullopt;
-    if (child == 0)
+    if (child == 0) {
+        // A crash here ends the child with the default action: the program's own crash
+        // handling (and a sanitizer's report files) belong to the parent.
+        for (int signal : {SIGSEGV, SIGBUS, SIGABRT, SIGILL, SIGFPE})
+            ::signal(signal, SIG_DFL);
+#ifdef VEK_SANITIZED
+        __sanitizer_set_death_callback(nullptr);
+#endif
         _exit(work());
+    }
     int status = 0;
     QElapsedTimer waited;
     waited.start();
