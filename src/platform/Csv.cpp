@@ -2,7 +2,7 @@
 
 namespace vek {
 
-QList<QStringList> Csv::parse(const QString &text, QChar separator)
+QList<QStringList> Csv::parse(const QString &text, QChar separator, bool *unterminated)
 {
     QList<QStringList> rows;
     QStringList row;
@@ -49,6 +49,8 @@ QList<QStringList> Csv::parse(const QString &text, QChar separator)
         row << field;
         rows << row;
     }
+    if (unterminated)
+        *unterminated = quoted;
     return rows;
 }
 

@@ -10,7 +10,9 @@ namespace vek {
 // quoted field are doubled, and a quoted field may hold commas and line breaks.
 class Csv {
 public:
-    static QList<QStringList> parse(const QString &text, QChar separator = ',');
+    // unterminated, when given, tells whether the text ended inside a quoted field (a
+    // reader that feeds the text piecewise then waits for more).
+    static QList<QStringList> parse(const QString &text, QChar separator = ',', bool *unterminated = nullptr);
     static QString quoteField(const QString &field, QChar separator = ',');
     static QString formatRow(const QStringList &fields, QChar separator = ',');
 };
