@@ -153,17 +153,25 @@ double TDBExpress::textBlockHeight(const QString &text) const
     return doc.size().height();
 }
 
+double TDBExpress::tableLimit() const
+{
+    return pageSize().height() - 40 - m_measurer->lineHeight() / 2;
+}
+
 void TDBExpress::paginate()
 {
     m_pages.clear();
     m_afterOnOwnPage = false;
     const double h = m_measurer->lineHeight();
     const bool automatic = m_pageRecord == AutoPageRecord;
-    // Two line heights a record line, five lines for the title, rules and page number.
-    m_linesPerPage = automatic ? qMax(1, int(pageSize().height()) / qMax(1, int(2 * h)) - 5) : m_pageRecord;
-    int firstCapacity = m_linesPerPage;
-    if (automatic && !m_decor.before.isEmpty())
-        firstCapacity = qMax(1, m_linesPerPage - int(std::ceil(textBlockHeight(m_decor.before) / (2 * h))));
+    // A line takes at most two line heights; the column titles and everything above
+    // them come first, the page number below.
+    const int titleLines = int(m_layout->titleLines().size());
+    const double room = tableLimit() - drawHead(nullptr) - (titleLines + 1) * h;
+    const auto fits = [&](double space) { return qMax(1, int(space / (2 * h))); };
+    m_linesPerPage = automatic ? fits(room) : m_pageRecord;
+    const double before = m_decor.before.isEmpty() ? 0 : textBlockHeight(m_decor.before) + h / 2;
+    const int firstCapacity = automatic ? fits(room - before) : m_linesPerPage;
     const int lines = m_layout->dataLineCount();
     int first = 0;
     do {
@@ -173,9 +181,8 @@ void TDBExpress::paginate()
         first += count;
     } while (first < lines);
     if (automatic && !m_decor.after.isEmpty()) {
-        const int capacity = m_pages.size() == 1 ? firstCapacity : m_linesPerPage;
-        const double room = (capacity - m_pages.last().count) * 2 * h;
-        if (room < textBlockHeight(m_decor.after)) {
+        const double left = room - (m_pages.size() == 1 ? before : 0) - m_pages.last().count * 2 * h;
+        if (left < textBlockHeight(m_decor.after) + h) {
             m_afterOnOwnPage = true;
             m_pages.append({lines, 0});
         }

@@ -126,6 +126,10 @@ private:
     void invalidate() { m_layout.reset(); m_pages.clear(); }
     void paginate();
     double textBlockHeight(const QString &text) const;
+    // Draws the title, sub-title and upper labels when given a painter; the table's top.
+    double drawHead(QPainter *painter) const;
+    // How far down a page the table may reach: above the page number and foot.
+    double tableLimit() const;
 
     const ReportSource *m_source = nullptr;
     std::unique_ptr<ReportLayout> m_layout;

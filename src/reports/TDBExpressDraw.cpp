@@ -38,6 +38,71 @@ void drawBlock(QPainter &p, const QString &text, const QFont &font, double x, do
 
 } // namespace
 
+double TDBExpress::drawHead(QPainter *p) const
+{
+    const QSizeF paper = pageSize();
+    const bool lines = m_options.testFlag(ReportOption::HLine) || m_options.testFlag(ReportOption::VLine);
+    const QFont grid = logicalFont(m_gridFont);
+    const double h = m_measurer->lineHeight();
+    const double wg = QFontMetricsF(grid).boundingRect(QStringLiteral("wg")).height();
+    const QVector<double> x = columnPositions();
+    const double left = tableLeft();
+    const double right = left + x.last();
+    const bool headLine = m_options.testFlag(ReportOption::Head);
+    const bool decorHead = !(m_decor.headerLeft + m_decor.headerCenter + m_decor.headerRight).isEmpty();
+    double y = h + h / 2;
+    if (decorHead) // below the window's header texts
+        y = qMax(y, (headLine ? 26 : 10) + QFontMetricsF(logicalFont(m_decor.headerFont)).height() + h / 2);
+
+    // Title, sub-title and underline.
+    double titleHeight = 0;
+    if (!m_title.isEmpty()) {
+        if (headLine || decorHead)
+            y += 4 * (h / 2);
+        const QFontMetricsF title(logicalFont(m_titleFont));
+        if (p)
+            p->setFont(logicalFont(m_titleFont));
+        titleHeight = title.height();
+        auto centred = [&](const QString &t) {
+            const double w = title.horizontalAdvance(t);
+            const double cx = m_position == ReportPosition::Default ? left + (x.last() * m_gridColumn - w) / 2
+                                                                     : (paper.width() - w) / 2;
+            return qMax(0.0, cx);
+        };
+        const double tx = centred(m_title);
+        if (p)
+            textAt(*p, tx, y, m_title);
+        double bottom = y + titleHeight;
+        if (!m_subTitle.isEmpty()) {
+            const double sy = y + titleHeight + 5;
+            if (p)
+                textAt(*p, centred(m_subTitle), sy, m_subTitle);
+            bottom = sy + titleHeight;
+        }
+        if (p && m_underline != TitleUnderLine::None && lines) {
+            p->save();
+            p->setPen(QPen(Qt::black, m_underline == TitleUnderLine::Thick ? 2 : 1));
+            p->drawLine(QPointF(tx - 10, bottom), QPointF(tx + title.horizontalAdvance(m_title) + 10, bottom));
+            p->restore();
+        }
+        y = bottom - titleHeight; // the sub-title's line, when there is one
+    } else {
+        y += 30;
+    }
+    if (m_underline == TitleUnderLine::None || !lines)
+        y += wg;
+    y += titleHeight / 2;
+    if (!m_labels.at(0).isEmpty() || !m_labels.at(1).isEmpty()) {
+        if (p) {
+            p->setFont(grid);
+            textAt(*p, left, y, m_labels.at(0));
+            textAt(*p, right - QFontMetricsF(grid).horizontalAdvance(m_labels.at(1)), y, m_labels.at(1));
+        }
+        y += wg;
+    }
+    return y + wg / 2;
+}
+
 TDBExpress::DrawnPage TDBExpress::drawPage(QPainter &p, int page) const
 {
     DrawnPage drawn;
@@ -53,56 +118,15 @@ TDBExpress::DrawnPage TDBExpress::drawPage(QPainter &p, int page) const
     p.setFont(grid);
     const double h = m_measurer->lineHeight();
     const double xw = m_measurer->width(QStringLiteral("X"));
-    const double wg = QFontMetricsF(grid).boundingRect(QStringLiteral("wg")).height();
     const QVector<double> x = columnPositions();
     const double left = tableLeft();
     const double right = left + x.last();
     const int shownPage = page + m_startPageNo - 1;
     const bool headLine = m_options.testFlag(ReportOption::Head);
     const bool decorHead = !(m_decor.headerLeft + m_decor.headerCenter + m_decor.headerRight).isEmpty();
-    double y = h + h / 2;
-
-    // Title, sub-title and underline.
-    double titleHeight = 0;
-    if (!m_title.isEmpty()) {
-        if (headLine || decorHead)
-            y += 4 * (h / 2);
-        p.setFont(logicalFont(m_titleFont));
-        titleHeight = QFontMetricsF(p.font()).height();
-        auto centred = [&](const QString &t) {
-            const double w = textWidth(p, t);
-            const double cx = m_position == ReportPosition::Default ? left + (x.last() * m_gridColumn - w) / 2
-                                                                     : (paper.width() - w) / 2;
-            return qMax(0.0, cx);
-        };
-        const double tx = centred(m_title);
-        textAt(p, tx, y, m_title);
-        double bottom = y + titleHeight;
-        if (!m_subTitle.isEmpty()) {
-            const double sy = y + titleHeight + 5;
-            textAt(p, centred(m_subTitle), sy, m_subTitle);
-            bottom = sy + titleHeight;
-        }
-        if (m_underline != TitleUnderLine::None && lines) {
-            p.setPen(QPen(Qt::black, m_underline == TitleUnderLine::Thick ? 2 : 1));
-            p.drawLine(QPointF(tx - 10, bottom), QPointF(tx + textWidth(p, m_title) + 10, bottom));
-            p.setPen(pen);
-        }
-        y = bottom - titleHeight; // the sub-title's line, when there is one
-    } else {
-        y += 30;
-    }
-    if (m_underline == TitleUnderLine::None || !lines)
-        y += wg;
-    y += titleHeight / 2;
+    double y = drawHead(&p);
     p.setFont(grid);
     p.setPen(pen);
-    if (!m_labels.at(0).isEmpty() || !m_labels.at(1).isEmpty()) {
-        textAt(p, left, y, m_labels.at(0));
-        textAt(p, right - textWidth(p, m_labels.at(1)), y, m_labels.at(1));
-        y += wg;
-    }
-    y += wg / 2;
     if (page == 1 && !m_decor.before.isEmpty()) {
         drawBlock(p, m_decor.before, grid, left, y, qMax(100.0, x.last()));
         y += textBlockHeight(m_decor.before) + h / 2;
@@ -134,7 +158,15 @@ TDBExpress::DrawnPage TDBExpress::drawPage(QPainter &p, int page) const
                     tx = cr - xw - textWidth(p, t);
                 else if (a & Qt::AlignHCenter)
                     tx = cl + (cr - cl - textWidth(p, t)) / 2;
-                textAt(p, tx, y + h / 2, t);
+                if (textWidth(p, t) > cr - cl - xw) {
+                    // Too long for its column (not wrapped): cut at the rules.
+                    p.save();
+                    p.setClipRect(QRectF(cl, y, cr - cl, 2 * h), Qt::IntersectClip);
+                    textAt(p, qMax(tx, cl + xw / 2), y + h / 2, t);
+                    p.restore();
+                } else {
+                    textAt(p, tx, y + h / 2, t);
+                }
             }
             const bool last = i + 1 == all.size();
             y += last || all.at(i + 1).recordStart ? 2 * h : h;

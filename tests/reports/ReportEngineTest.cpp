@@ -74,19 +74,35 @@ TEST(ReportPages, PagesFollowOnFromEachOther)
     EXPECT_TRUE(r.pageLines(4).isEmpty());
 }
 
-TEST(ReportPages, AutomaticLinesFollowThePageHeightAndNeverDropBelowOne)
+TEST(ReportPages, AutomaticLinesFillThePageAboveItsNumberAndNeverDropBelowOne)
 {
     TableSource src = TableSource::numbered(100);
     TDBExpress r;
     r.setSource(&src);
     EXPECT_EQ(r.pageRecord(), TDBExpress::AutoPageRecord);
-    // A4 at 96 dpi is 1123 high: 1123 div 32 - 5.
-    EXPECT_NEAR(r.pageSize().height(), 1123, 1);
-    useFixed(r, 16);
+    EXPECT_NEAR(r.pageSize().height(), 1123, 1); // A4 at 96 dpi
     r.build();
-    EXPECT_EQ(r.linesPerPage(), 30);
-    EXPECT_EQ(r.pageCount(), 4);
-    // A font so big that the formula gives nothing or less.
+    const int perPage = r.linesPerPage();
+    EXPECT_GT(perPage, 20);
+    EXPECT_EQ(r.pageCount(), (100 + perPage - 1) / perPage);
+    // A full page ends above the page number, with no room left for one more line.
+    QImage img(r.pageSize().toSize(), QImage::Format_RGB32);
+    QPainter painter(&img);
+    const TDBExpress::DrawnPage drawn = r.drawPage(painter, 1);
+    const double h = r.measurer().lineHeight();
+    const double limit = r.pageSize().height() - 40;
+    EXPECT_LE(drawn.tableBottom, limit);
+    EXPECT_GT(drawn.tableBottom + 2 * h, limit - h);
+
+    // Text before the table takes room from the first page only.
+    PageDecor decor;
+    decor.before = "第一行\n第二行\n第三行\n第四行";
+    r.setDecor(decor);
+    r.build();
+    EXPECT_LT(r.pageLines(1).size(), perPage);
+    EXPECT_EQ(r.pageLines(2).size(), perPage);
+
+    // A font so big that no line fits: still one line a page.
     useFixed(r, 400);
     r.build();
     EXPECT_EQ(r.linesPerPage(), 1);

@@ -25,6 +25,7 @@ class RecordCommands;
 class ClassificationPane;
 class FindBarWidget;
 class FooterView;
+class GridPrinting;
 class GridCellDelegate;
 class MultiLevelHeaderView;
 class RetrievalPanel;
@@ -68,6 +69,11 @@ public:
     void refreshDisplay();
     void toggleFindBar();
     void toggleRetrieval();
+    // "打印预览" (also "打印" and "表格打印"): the table as the grid shows it, through the
+    // report preview; "打印设置...": the texts around the printed table.
+    void printPreview();
+    void printSetUp();
+    GridPrinting &printing();
     void showClassDialog();
     void moveTo(int row);
     // Edit mode ("编辑"): the table takes typed input only while it is on. "添加", "修改"
@@ -150,6 +156,9 @@ private:
     AppContext &m_ctx;
     std::unique_ptr<GridSession> m_session;
     std::unique_ptr<RecordCommands> m_commands;
+    std::unique_ptr<GridPrinting> m_printing;
+    bool m_rowLines = true;
+    bool m_columnLines = true;
     QToolBar *m_toolBar = nullptr;
     QMenu *m_popup = nullptr;
     QSplitter *m_splitter = nullptr;

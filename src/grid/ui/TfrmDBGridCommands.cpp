@@ -1,6 +1,8 @@
 // The commands of a grid window: moving, sorting, refreshing, keys and double-clicks,
-// and what the shell asks of it as a record window.
+// printing, and what the shell asks of it as a record window.
 #include "TfrmDBGrid.h"
+
+#include "GridPrinting.h"
 
 #include "ClassificationPane.h"
 #include "FindBarWidget.h"
@@ -13,6 +15,8 @@
 #include "platform/DbError.h"
 #include "platform/Prompter.h"
 #include "platform/TDModule.h"
+#include "reports/TDBExpress.h"
+#include "reports/ui/TfrmPreviewDbGrid.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -229,7 +233,8 @@ void TfrmDBGrid::bindCommands()
         {RecordCommand::MultiCopy, "popMultiCopy"}, {RecordCommand::Clear, "popClear"},
         {RecordCommand::Refresh, "actRefresh"},     {RecordCommand::FilterFind, "actFilter"},
         {RecordCommand::GroupView, "actGroup"},     {RecordCommand::EnterMode, "popEnterMode"},
-        {RecordCommand::Carry, "popCarry"},
+        {RecordCommand::Carry, "popCarry"},         {RecordCommand::PrintPreview, "popPreview"},
+        {RecordCommand::Print, "popTablePrint"},    {RecordCommand::PrintSetup, "popPrintSetup"},
     };
     for (const auto &[command, name] : commands)
         bindCommand(command, action(QString::fromLatin1(name)));
@@ -253,6 +258,38 @@ RightsRecord TfrmDBGrid::rights() const
     r.add = rules.mayAdd();
     r.remove = rules.mayDelete();
     return r;
+}
+
+} // namespace vek
+
+namespace vek {
+
+GridPrinting &TfrmDBGrid::printing()
+{
+    if (!m_printing)
+        m_printing = std::make_unique<GridPrinting>(m_ctx.ini, resourceTitle(), m_header->font(), m_table->font());
+    return *m_printing;
+}
+
+void TfrmDBGrid::printPreview()
+{
+    if (!m_session->rules().rights().print)
+        return;
+    // Every record is printed: wait for the keys read in the background.
+    m_session->waitLoaded();
+    ModelReportSource source(m_table->model(), GridPrinting::visibleColumns(*m_table));
+    source.setOpenCheck([this] { return m_session->records().isOpen(); });
+    source.setCurrentRow(qMax(0, m_table->currentIndex().row()));
+    TDBExpress report;
+    printing().configure(report, *m_table, m_rowLines, m_columnLines);
+    report.setSource(&source);
+    TfrmPreviewDbGrid::Preview(report, m_ctx.prompter, this);
+}
+
+void TfrmDBGrid::printSetUp()
+{
+    if (m_session->rules().rights().print)
+        printing().setUp(m_ctx.prompter, this);
 }
 
 } // namespace vek

@@ -120,7 +120,10 @@ void TfrmPreviewDbGrid::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (!m_started) {
         m_started = true;
-        QTimer::singleShot(m_buildDelay, this, &TfrmPreviewDbGrid::startBuild);
+        QTimer::singleShot(m_buildDelay, this, [this] {
+            if (!m_report.isBuilt())
+                startBuild();
+        });
     }
 }
 

@@ -37,6 +37,7 @@ public:
     void setPdfFileChooser(std::function<QString()> chooser) { m_choosePdf = std::move(chooser); }
     void setPrinterCheck(std::function<bool()> check) { m_hasPrinter = std::move(check); }
 
+    TDBExpress &report() const { return m_report; }
     void startBuild();
     bool isBuilding() const { return m_building; }
     void cancelBuild() { m_cancel = true; }
