@@ -91,8 +91,10 @@ private:
         }
         if (!std::isalpha(uchar(c))) { // a control symbol: \~ \- \_ and the like
             ++m_pos;
-            if (c == '~' && !s.skip)
+            if (c == '~' && !s.skip) {
+                flushBytes(s);
                 text(QStringLiteral(" "), s);
+            }
             return;
         }
         const int start = m_pos;
@@ -125,8 +127,10 @@ private:
             flushBytes(s);
             m_out += QLatin1String("<br>");
         } else if (word == "tab") {
+            flushBytes(s);
             text(QStringLiteral("\t"), s);
         } else if (word == "u") {
+            flushBytes(s);
             text(QString(QChar(ushort(num < 0 ? num + 65536 : num))), s);
             pending = s.ucSkip;
         } else if (word == "b" || word == "i" || word == "ul" || word == "ulnone" || word == "plain") {
