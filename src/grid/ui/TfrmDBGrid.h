@@ -143,6 +143,7 @@ private:
     void setGridLines(bool horizontal, bool vertical);
     bool paneCollapsed() const;
     void reportFailure(const QString &text);
+    bool mayPrint(); // says so when not
     void afterRequery();
     // Reads what the window shows again, unless an edit is pending.
     void reloadShown();

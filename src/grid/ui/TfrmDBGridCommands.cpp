@@ -271,9 +271,19 @@ GridPrinting &TfrmDBGrid::printing()
     return *m_printing;
 }
 
+bool TfrmDBGrid::mayPrint()
+{
+    try {
+        m_session->rules().requireRight(Right::Print);
+        return true;
+    } catch (const RecordRefused &) {
+        return false; // said by the rules
+    }
+}
+
 void TfrmDBGrid::printPreview()
 {
-    if (!m_session->rules().rights().print)
+    if (!mayPrint())
         return;
     // Every record is printed: wait for the keys read in the background.
     m_session->waitLoaded();
@@ -288,7 +298,7 @@ void TfrmDBGrid::printPreview()
 
 void TfrmDBGrid::printSetUp()
 {
-    if (m_session->rules().rights().print)
+    if (mayPrint())
         printing().setUp(m_ctx.prompter, this);
 }
 

@@ -1,5 +1,6 @@
 #include "GridWindowFixture.h"
 #include "grid/ui/GridPrinting.h"
+#include "security/RightsStore.h"
 #include "reports/TDBExpress.h"
 #include "reports/ui/TfrmPreviewDbGrid.h"
 #include "reports/ui/TfrmPrintSet.h"
@@ -129,4 +130,28 @@ TEST_F(GridPrintingWindow, PrintSetUpLastsAsLongAsTheWindow)
     grid.reset();
     auto again = openGrid("学生档案");
     EXPECT_TRUE(again->printing().decor().headerLeft.isEmpty());
+}
+
+TEST_F(GridPrintingWindow, AUserWithoutThePrintRightIsRefusedByTheCommandItself)
+{
+    f.ctx->user.name = "teacher";
+    f.ctx->user.level = 1;
+    f.ctx->shownResourceTitles << QStringLiteral("学生档案");
+    RightsRecord noPrint = RightsRecord::all();
+    noPrint.print = false;
+    RightsStore(f.db).replaceResourceRow(resourceId("学生档案"), "teacher", noPrint);
+    auto grid = openGrid("学生档案");
+    ASSERT_FALSE(grid->rights().print);
+    ASSERT_TRUE(grid->rights().browse);
+    for (const char *name : {"actPrint", "popPreview", "popTablePrint", "popPrintSetup"})
+        EXPECT_FALSE(grid->action(name)->isEnabled()) << name;
+    bool opened = false;
+    test::onModal([&](QDialog *dlg) {
+        opened = true;
+        dlg->reject();
+    });
+    grid->printPreview();
+    grid->printSetUp();
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(f.prompter.texts(), QStringList({"你没有打印的权利！", "你没有打印的权利！"}));
 }
