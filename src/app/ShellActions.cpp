@@ -23,7 +23,7 @@ const QList<ShellActionDef> kActions = {
     {"actPrintPreview", "打印预览(&V)...", "", N::Grid, true},
     {"actPrint", "打印(&P)...", "", N::Grid, true},
     {"actImportTable", "导入数据表(&Y)", "", N::LibrarySystem, false},
-    {"actExport", "数据导出(&E)...", "", N::Library, false},
+    {"actExport", "数据导出(&E)...", "", N::Grid, true},
     {"actAppend", "数据追加(&A)", "", N::Library, false},
     {"actInsertData", "数据插入(&I)", "", N::Library, false},
     {"actBackColor", "背景颜色(&C)...", "", N::Always, false},

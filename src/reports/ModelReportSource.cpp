@@ -26,6 +26,7 @@ QList<ReportColumn> ModelReportSource::columns() const
         const Qt::Alignment a = Qt::Alignment(align.toInt()) & Qt::AlignHorizontal_Mask;
         rc.align = a ? a : Qt::AlignLeft;
         rc.summable = a & Qt::AlignRight;
+        rc.kind = c.kind.value_or(rc.summable ? ReportColumn::Kind::Number : ReportColumn::Kind::Text);
         const QVariant titleAlign = m_model->headerData(c.modelColumn, Qt::Horizontal, Qt::TextAlignmentRole);
         const Qt::Alignment t = Qt::Alignment(titleAlign.toInt()) & Qt::AlignHorizontal_Mask;
         rc.titleAlign = t ? t : Qt::AlignLeft;

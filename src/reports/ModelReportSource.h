@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QAbstractItemModel>
 #include <functional>
+#include <optional>
 
 namespace vek {
 
@@ -15,6 +16,8 @@ public:
     struct Column {
         int modelColumn = 0;
         int width = 64;
+        // Unless told, a right-aligned column holds numbers and any other text.
+        std::optional<ReportColumn::Kind> kind = std::nullopt;
     };
 
     // No columns given: every model column at the default width.

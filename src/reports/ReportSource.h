@@ -14,6 +14,8 @@ struct ReportColumn {
     Qt::Alignment align = Qt::AlignLeft;
     Qt::Alignment titleAlign = Qt::AlignLeft;
     bool summable = false; // numeric or calculated: takes part in the totals line
+    // What the values are, for files that keep types (a workbook's cells).
+    enum class Kind { Text, Number, Date, DateTime } kind = Kind::Text;
 };
 
 // The rows a report prints, read one cell at a time so that a big table is never

@@ -36,6 +36,7 @@ const std::pair<const char *, RecordCommand> kCommands[] = {
     {"actPrintPreview", RecordCommand::PrintPreview},
     {"actPrint", RecordCommand::Print},
     {"actPrintSetup", RecordCommand::PrintSetup},
+    {"actExport", RecordCommand::Export},
 };
 
 } // namespace

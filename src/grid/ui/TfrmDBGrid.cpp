@@ -261,7 +261,8 @@ void TfrmDBGrid::buildPopupMenu()
     QMenu *import = m_popup->addMenu(QStringLiteral("导入数据"));
     notYet(import->addAction(QStringLiteral("数据追加")));
     notYet(import->addAction(QStringLiteral("数据插入")));
-    for (const char *item : {"导出数据...", "标题设置...", "内容设置..."})
+    m_popup->addAction(addAction("popExport", "导出数据...", &TfrmDBGrid::exportData));
+    for (const char *item : {"标题设置...", "内容设置..."})
         notYet(m_popup->addAction(QString::fromUtf8(item)));
     m_popup->addAction(addAction("popPrintSetup", "打印设置...", &TfrmDBGrid::printSetUp));
     m_popup->addAction(addAction("popPreview", "打印预览", &TfrmDBGrid::printPreview));

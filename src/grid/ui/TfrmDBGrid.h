@@ -3,6 +3,7 @@
 #include "RecordWindow.h"
 
 #include "grid/GridSession.h"
+#include "reports/ModelReportSource.h"
 
 #include <QHash>
 #include <QWidget>
@@ -74,6 +75,15 @@ public:
     void printPreview();
     void printSetUp();
     GridPrinting &printing();
+    // "导出数据...": the rows the grid shows, its shown columns, into a file of a kind
+    // the save dialog offers; asks to open it once it is written.
+    void exportData();
+    // The save dialog: the file chosen and the index of the filter chosen ({} when
+    // cancelled); tests answer it here.
+    using SaveChooser = std::function<std::pair<QString, int>(const QStringList &filters)>;
+    void setSaveChooser(SaveChooser chooser) { m_chooseSave = std::move(chooser); }
+    // The shown columns as a report prints and a file export writes them.
+    QList<ModelReportSource::Column> reportColumns() const;
     void showClassDialog();
     void moveTo(int row);
     // Edit mode ("编辑"): the table takes typed input only while it is on. "添加", "修改"
@@ -143,7 +153,9 @@ private:
     void setGridLines(bool horizontal, bool vertical);
     bool paneCollapsed() const;
     void reportFailure(const QString &text);
-    bool mayPrint(); // says so when not
+    // Whether the user has the right; the rules say so when not.
+    bool mayUse(Right right);
+    SaveChooser m_chooseSave;
     void afterRequery();
     // Reads what the window shows again, unless an edit is pending.
     void reloadShown();

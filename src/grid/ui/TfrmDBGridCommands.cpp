@@ -235,6 +235,7 @@ void TfrmDBGrid::bindCommands()
         {RecordCommand::GroupView, "actGroup"},     {RecordCommand::EnterMode, "popEnterMode"},
         {RecordCommand::Carry, "popCarry"},         {RecordCommand::PrintPreview, "popPreview"},
         {RecordCommand::Print, "popTablePrint"},    {RecordCommand::PrintSetup, "popPrintSetup"},
+        {RecordCommand::Export, "popExport"},
     };
     for (const auto &[command, name] : commands)
         bindCommand(command, action(QString::fromLatin1(name)));
@@ -271,10 +272,10 @@ GridPrinting &TfrmDBGrid::printing()
     return *m_printing;
 }
 
-bool TfrmDBGrid::mayPrint()
+bool TfrmDBGrid::mayUse(Right right)
 {
     try {
-        m_session->rules().requireRight(Right::Print);
+        m_session->rules().requireRight(right);
         return true;
     } catch (const RecordRefused &) {
         return false; // said by the rules
@@ -283,11 +284,11 @@ bool TfrmDBGrid::mayPrint()
 
 void TfrmDBGrid::printPreview()
 {
-    if (!mayPrint())
+    if (!mayUse(Right::Print))
         return;
     // Every record is printed: wait for the keys read in the background.
     m_session->waitLoaded();
-    ModelReportSource source(m_table->model(), GridPrinting::visibleColumns(*m_table));
+    ModelReportSource source(m_table->model(), reportColumns());
     source.setOpenCheck([this] { return m_session->records().isOpen(); });
     source.setCurrentRow(qMax(0, m_table->currentIndex().row()));
     TDBExpress report;
@@ -298,7 +299,7 @@ void TfrmDBGrid::printPreview()
 
 void TfrmDBGrid::printSetUp()
 {
-    if (mayPrint())
+    if (mayUse(Right::Print))
         printing().setUp(m_ctx.prompter, this);
 }
 

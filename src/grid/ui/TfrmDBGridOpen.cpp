@@ -246,6 +246,7 @@ void TfrmDBGrid::recordChanged()
     for (const char *name : {"actPrint", "popPreview", "popTablePrint"})
         action(QString::fromLatin1(name))->setEnabled(print);
     action("popPrintSetup")->setEnabled(m_session->rules().rights().print);
+    action("popExport")->setEnabled(any && m_session->rules().rights().exportData);
     // The count shows once every key is in.
     const QString text = rs.countKnown() ? RecordCountLabel(m_session->resource().recordLabel, rs.rowCount())
                                          : RecordCountLabel(m_session->resource().recordLabel, 0).chopped(1);
