@@ -1,6 +1,5 @@
 #include "GridWindowFixture.h"
 #include "platform/Csv.h"
-#include "security/RightsStore.h"
 
 #include <QAction>
 #include <QFile>
@@ -80,12 +79,7 @@ TEST_F(GridExport, FailuresAndRefusalsAreToldAsSuch)
     EXPECT_TRUE(f.prompter.lastText().startsWith("文件未能生成：/nonexistent-folder/x.csv"));
     EXPECT_EQ(f.prompter.shown().first().kind, ScriptedPrompter::Shown::Kind::Message);
 
-    f.ctx->user.name = "teacher";
-    f.ctx->user.level = 1;
-    f.ctx->shownResourceTitles << QStringLiteral("学生档案");
-    RightsRecord noExport = RightsRecord::all();
-    noExport.exportData = false;
-    RightsStore(f.db).replaceResourceRow(resourceId("学生档案"), "teacher", noExport);
+    teacherWithout("学生档案", Right::Export);
     auto limited = openGrid("学生档案");
     EXPECT_FALSE(limited->action("popExport")->isEnabled());
     bool asked = false;

@@ -1,6 +1,5 @@
 #include "GridWindowFixture.h"
 #include "grid/ui/GridPrinting.h"
-#include "security/RightsStore.h"
 #include "reports/TDBExpress.h"
 #include "reports/ui/TfrmPreviewDbGrid.h"
 #include "reports/ui/TfrmPrintSet.h"
@@ -134,12 +133,7 @@ TEST_F(GridPrintingWindow, PrintSetUpLastsAsLongAsTheWindow)
 
 TEST_F(GridPrintingWindow, AUserWithoutThePrintRightIsRefusedByTheCommandItself)
 {
-    f.ctx->user.name = "teacher";
-    f.ctx->user.level = 1;
-    f.ctx->shownResourceTitles << QStringLiteral("学生档案");
-    RightsRecord noPrint = RightsRecord::all();
-    noPrint.print = false;
-    RightsStore(f.db).replaceResourceRow(resourceId("学生档案"), "teacher", noPrint);
+    teacherWithout("学生档案", Right::Print);
     auto grid = openGrid("学生档案");
     ASSERT_FALSE(grid->rights().print);
     ASSERT_TRUE(grid->rights().browse);
