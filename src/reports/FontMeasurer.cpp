@@ -18,6 +18,9 @@ double FontMeasurer::lineHeight() const
 
 QStringList FontMeasurer::wrap(const QString &text, double width) const
 {
+    // Most cells are one short line: no copies, one measurement.
+    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return wrapLine(text, width);
     QStringList out;
     QString t = text;
     t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));

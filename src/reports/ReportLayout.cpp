@@ -127,7 +127,11 @@ QList<ReportLayout::Line> ReportLayout::recordLines(int record) const
         case Column::Kind::Comment:
             break;
         case Column::Kind::Data:
-            w = m_measurer.wrap(m_source.text(row, col.source), col.width);
+            // A one-line record of wrapped cells: each cell fits as it is.
+            if (count == 1 && m_settings.multiLine)
+                w = QStringList{m_source.text(row, col.source)};
+            else
+                w = m_measurer.wrap(m_source.text(row, col.source), col.width);
             break;
         }
         for (int l = 0; l < count; ++l)

@@ -138,6 +138,8 @@ TDBExpress::DrawnPage TDBExpress::drawPage(QPainter &p, int page) const
     if (tableOnPage) {
         if (lines)
             p.drawLine(QPointF(left, y), QPointF(right, y));
+        p.setFont(grid);
+        const QFontMetricsF cellMetrics(grid);
         QList<ReportLayout::Line> all = m_layout->titleLines();
         const int titleCount = all.size();
         all += pageLines(page);
@@ -153,19 +155,22 @@ TDBExpress::DrawnPage TDBExpress::drawPage(QPainter &p, int page) const
                     continue;
                 const Qt::Alignment a = isTitle ? cols.at(c).titleAlign : cols.at(c).align;
                 const double cl = left + x.at(c), cr = left + x.at(c + 1);
+                // Measured once a cell: a long report draws millions of them.
+                const double w = cellMetrics.horizontalAdvance(t);
                 double tx = cl + xw;
                 if (a & Qt::AlignRight)
-                    tx = cr - xw - textWidth(p, t);
+                    tx = cr - xw - w;
                 else if (a & Qt::AlignHCenter)
-                    tx = cl + (cr - cl - textWidth(p, t)) / 2;
-                if (textWidth(p, t) > cr - cl - xw) {
+                    tx = cl + (cr - cl - w) / 2;
+                const QPointF at(tx, y + h / 2 + cellMetrics.ascent());
+                if (w > cr - cl - xw) {
                     // Too long for its column (not wrapped): cut at the rules.
                     p.save();
                     p.setClipRect(QRectF(cl, y, cr - cl, 2 * h), Qt::IntersectClip);
-                    textAt(p, qMax(tx, cl + xw / 2), y + h / 2, t);
+                    p.drawText(QPointF(qMax(tx, cl + xw / 2), at.y()), t);
                     p.restore();
                 } else {
-                    textAt(p, tx, y + h / 2, t);
+                    p.drawText(at, t);
                 }
             }
             const bool last = i + 1 == all.size();
