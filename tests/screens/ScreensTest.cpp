@@ -11,6 +11,10 @@
 #include "catalog/ui/TfrmOrder.h"
 #include "grid/ui/ClassificationPane.h"
 #include "grid/ui/TfrmDBGrid.h"
+#include "reports/TDBExpress.h"
+#include "reports/ui/TfrmPreviewDbGrid.h"
+#include "reports/ui/TfrmPrintSet.h"
+#include "support/ModalDialog.h"
 #include "platform/Query.h"
 #include "security/ui/TfrmLogin.h"
 #include "ScreenShots.h"
@@ -114,5 +118,40 @@ TEST(Screens, GridApplication)
     ASSERT_FALSE(school->classification()->rootNode().children.isEmpty());
     school->classification()->selectValue({school->classification()->rootNode().children.first().value});
     render(main, "grid-school");
+    f.prompter.answerNext(Prompter::Answer::Yes);
+}
+
+TEST(Screens, PrintPreviewAndSetUp)
+{
+    test::DemoFixture f;
+    const auto window = mainWindow(f, 1100, 720);
+    TfrmMain &main = *window;
+    ASSERT_TRUE(logIn(main, f));
+    auto *grid = qobject_cast<TfrmDBGrid *>(main.shell().opener().openShown(QStringLiteral("学生档案")));
+    ASSERT_NE(grid, nullptr) << f.prompter.texts().join("\n").toStdString();
+    grid->session().waitLoaded();
+    bool previewed = false, setUp = false;
+    test::onModal([&](QDialog *dlg) {
+        auto *set = qobject_cast<TfrmPrintSet *>(dlg);
+        ASSERT_NE(set, nullptr);
+        setUp = true;
+        set->resize(560, 360);
+        render(*set, "print-setup");
+        dlg->reject();
+    });
+    grid->printSetUp();
+    test::onModal([&](QDialog *dlg) {
+        auto *preview = qobject_cast<TfrmPreviewDbGrid *>(dlg);
+        ASSERT_NE(preview, nullptr);
+        previewed = true;
+        preview->setWindowState(Qt::WindowNoState);
+        preview->resize(1000, 1000);
+        preview->startBuild();
+        render(*preview, "print-preview");
+        dlg->accept();
+    });
+    grid->printPreview();
+    EXPECT_TRUE(setUp);
+    EXPECT_TRUE(previewed);
     f.prompter.answerNext(Prompter::Answer::Yes);
 }

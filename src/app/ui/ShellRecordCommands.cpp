@@ -33,6 +33,10 @@ const std::pair<const char *, RecordCommand> kCommands[] = {
     {"actGroupView", RecordCommand::GroupView},
     {"actEnterMode", RecordCommand::EnterMode},
     {"actCarry", RecordCommand::Carry},
+    {"actPrintPreview", RecordCommand::PrintPreview},
+    {"actPrint", RecordCommand::Print},
+    {"actPrintSetup", RecordCommand::PrintSetup},
+    {"actExport", RecordCommand::Export},
 };
 
 } // namespace

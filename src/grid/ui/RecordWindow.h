@@ -46,6 +46,7 @@ enum class RecordCommand {
     Refresh, FilterFind, GroupView,
     EnterMode, // check: Enter moves across the record (on) or down (off)
     Carry,     // check: new records start as a copy of the current one
+    PrintPreview, Print, PrintSetup, Export,
 };
 
 // What the shell does with a pending edit before the window is left or closed.

@@ -1,5 +1,7 @@
 #include "TfrmDBGrid.h"
 
+#include "GridPrinting.h"
+
 #include "grid/RecordCommands.h"
 
 #include "ClassificationPane.h"
@@ -177,8 +179,7 @@ void TfrmDBGrid::buildActions()
     m_toolBar->addAction(addAction("actRefresh", "刷新显示", &TfrmDBGrid::refreshDisplay));
     m_toolBar->addAction(addAction("actFilter", "筛选", &TfrmDBGrid::toggleFindBar));
     action("actFilter")->setCheckable(true);
-    m_toolBar->addAction(addAction("actPrint", "打印"));
-    notYet(action("actPrint"));
+    m_toolBar->addAction(addAction("actPrint", "打印", &TfrmDBGrid::printPreview));
     m_toolBar->addAction(addAction("actQuery", "查询", &TfrmDBGrid::toggleRetrieval));
     m_toolBar->addAction(addAction("actStatistics", "统计"));
     notYet(action("actStatistics"));
@@ -260,8 +261,13 @@ void TfrmDBGrid::buildPopupMenu()
     QMenu *import = m_popup->addMenu(QStringLiteral("导入数据"));
     notYet(import->addAction(QStringLiteral("数据追加")));
     notYet(import->addAction(QStringLiteral("数据插入")));
-    for (const char *item : {"导出数据...", "标题设置...", "内容设置...", "打印设置...", "打印预览", "表格打印"})
+    m_popup->addAction(addAction("popExport", "导出数据...", &TfrmDBGrid::exportData));
+    for (const char *item : {"标题设置...", "内容设置..."})
         notYet(m_popup->addAction(QString::fromUtf8(item)));
+    m_popup->addAction(addAction("popPrintSetup", "打印设置...", &TfrmDBGrid::printSetUp));
+    m_popup->addAction(addAction("popPreview", "打印预览", &TfrmDBGrid::printPreview));
+    // The table printed is the one previewed: the pages are sent from the preview.
+    m_popup->addAction(addAction("popTablePrint", "表格打印", &TfrmDBGrid::printPreview));
     // Attachments arrive with their own windows; the menu stays hidden until then.
     QMenu *files = m_popup->addMenu(QStringLiteral("文件操作"));
     files->menuAction()->setVisible(false);
@@ -293,6 +299,8 @@ int TfrmDBGrid::paneWidth() const
 
 void TfrmDBGrid::setGridLines(bool horizontal, bool vertical)
 {
+    m_rowLines = horizontal;
+    m_columnLines = vertical;
     m_table->setShowGrid(horizontal && vertical);
     m_delegate->setGridLines(horizontal && !vertical, vertical && !horizontal);
     m_table->viewport()->update();

@@ -3,6 +3,7 @@
 #include "RecordWindow.h"
 
 #include "grid/GridSession.h"
+#include "reports/ModelReportSource.h"
 
 #include <QHash>
 #include <QWidget>
@@ -25,6 +26,7 @@ class RecordCommands;
 class ClassificationPane;
 class FindBarWidget;
 class FooterView;
+class GridPrinting;
 class GridCellDelegate;
 class MultiLevelHeaderView;
 class RetrievalPanel;
@@ -68,6 +70,20 @@ public:
     void refreshDisplay();
     void toggleFindBar();
     void toggleRetrieval();
+    // "打印预览" (also "打印" and "表格打印"): the table as the grid shows it, through the
+    // report preview; "打印设置...": the texts around the printed table.
+    void printPreview();
+    void printSetUp();
+    GridPrinting &printing();
+    // "导出数据...": the rows the grid shows, its shown columns, into a file of a kind
+    // the save dialog offers; asks to open it once it is written.
+    void exportData();
+    // The save dialog: the file chosen and the index of the filter chosen ({} when
+    // cancelled); tests answer it here.
+    using SaveChooser = std::function<std::pair<QString, int>(const QStringList &filters)>;
+    void setSaveChooser(SaveChooser chooser) { m_chooseSave = std::move(chooser); }
+    // The shown columns as a report prints and a file export writes them.
+    QList<ModelReportSource::Column> reportColumns() const;
     void showClassDialog();
     void moveTo(int row);
     // Edit mode ("编辑"): the table takes typed input only while it is on. "添加", "修改"
@@ -142,6 +158,9 @@ private:
     void setGridLines(bool horizontal, bool vertical);
     bool paneCollapsed() const;
     void reportFailure(const QString &text);
+    // Whether the user has the right; the rules say so when not.
+    bool mayUse(Right right);
+    SaveChooser m_chooseSave;
     void afterRequery();
     // Reads what the window shows again, unless an edit is pending.
     void reloadShown();
@@ -155,6 +174,9 @@ private:
     AppContext &m_ctx;
     std::unique_ptr<GridSession> m_session;
     std::unique_ptr<RecordCommands> m_commands;
+    std::unique_ptr<GridPrinting> m_printing;
+    bool m_rowLines = true;
+    bool m_columnLines = true;
     QToolBar *m_toolBar = nullptr;
     QMenu *m_popup = nullptr;
     QSplitter *m_splitter = nullptr;

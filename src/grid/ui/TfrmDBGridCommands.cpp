@@ -1,6 +1,8 @@
 // The commands of a grid window: moving, sorting, refreshing, keys and double-clicks,
-// and what the shell asks of it as a record window.
+// printing, and what the shell asks of it as a record window.
 #include "TfrmDBGrid.h"
+
+#include "GridPrinting.h"
 
 #include "ClassificationPane.h"
 #include "FindBarWidget.h"
@@ -13,6 +15,8 @@
 #include "platform/DbError.h"
 #include "platform/Prompter.h"
 #include "platform/TDModule.h"
+#include "reports/TDBExpress.h"
+#include "reports/ui/TfrmPreviewDbGrid.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -226,7 +230,9 @@ void TfrmDBGrid::bindCommands()
         {RecordCommand::MultiCopy, "popMultiCopy"}, {RecordCommand::Clear, "popClear"},
         {RecordCommand::Refresh, "actRefresh"},     {RecordCommand::FilterFind, "actFilter"},
         {RecordCommand::GroupView, "actGroup"},     {RecordCommand::EnterMode, "popEnterMode"},
-        {RecordCommand::Carry, "popCarry"},
+        {RecordCommand::Carry, "popCarry"},         {RecordCommand::PrintPreview, "popPreview"},
+        {RecordCommand::Print, "popTablePrint"},    {RecordCommand::PrintSetup, "popPrintSetup"},
+        {RecordCommand::Export, "popExport"},
     };
     for (const auto &[command, name] : commands)
         bindCommand(command, action(QString::fromLatin1(name)));
@@ -315,6 +321,48 @@ bool TfrmDBGrid::setCurrentValue(const QString &field, const QVariant &value, QS
     if (!taken && error)
         *error = reason.isEmpty() ? QStringLiteral("数据浏览状态，不能更改数据！") : reason;
     return taken;
+}
+
+} // namespace vek
+
+namespace vek {
+
+GridPrinting &TfrmDBGrid::printing()
+{
+    if (!m_printing)
+        m_printing = std::make_unique<GridPrinting>(m_ctx.ini, resourceTitle(), m_header->font(), m_table->font());
+    return *m_printing;
+}
+
+bool TfrmDBGrid::mayUse(Right right)
+{
+    try {
+        m_session->rules().requireRight(right);
+        return true;
+    } catch (const RecordRefused &) {
+        return false; // said by the rules
+    }
+}
+
+void TfrmDBGrid::printPreview()
+{
+    if (!mayUse(Right::Print))
+        return;
+    // Every record is printed: wait for the keys read in the background.
+    m_session->waitLoaded();
+    ModelReportSource source(m_table->model(), reportColumns());
+    source.setOpenCheck([this] { return m_session->records().isOpen(); });
+    source.setCurrentRow(qMax(0, m_table->currentIndex().row()));
+    TDBExpress report;
+    printing().configure(report, *m_table, m_rowLines, m_columnLines);
+    report.setSource(&source);
+    TfrmPreviewDbGrid::Preview(report, m_ctx.prompter, this);
+}
+
+void TfrmDBGrid::printSetUp()
+{
+    if (mayUse(Right::Print))
+        printing().setUp(m_ctx.prompter, this);
 }
 
 } // namespace vek

@@ -239,9 +239,14 @@ void TfrmDBGrid::recordChanged()
 {
     RecordSet &rs = m_session->records();
     const bool any = rs.rowCount() > 0;
-    // Print and detail wait for their windows and stay disabled.
     for (const char *name : {"actDelete", "actModify"})
         action(QString::fromLatin1(name))->setEnabled(any);
+    // Printing needs records and the print right.
+    const bool print = any && m_session->rules().rights().print;
+    for (const char *name : {"actPrint", "popPreview", "popTablePrint"})
+        action(QString::fromLatin1(name))->setEnabled(print);
+    action("popPrintSetup")->setEnabled(m_session->rules().rights().print);
+    action("popExport")->setEnabled(any && m_session->rules().rights().exportData);
     // The count shows once every key is in.
     const QString text = rs.countKnown() ? RecordCountLabel(m_session->resource().recordLabel, rs.rowCount())
                                          : RecordCountLabel(m_session->resource().recordLabel, 0).chopped(1);

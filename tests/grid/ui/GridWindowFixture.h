@@ -4,6 +4,7 @@
 #include "app/GridHandOver.h"
 #include "grid/ui/TfrmDBGrid.h"
 #include "platform/Query.h"
+#include "security/RightsStore.h"
 #include "support/DemoFixture.h"
 #include "support/TestSupport.h"
 
@@ -45,6 +46,17 @@ protected:
     }
 
     QString q(const QString &name) { return f.db.dialect().quoteIdent(name); }
+
+    // Logs in as the demo's ordinary user "teacher" with every right on title but one.
+    void teacherWithout(const QString &title, Right right)
+    {
+        f.ctx->user.name = "teacher";
+        f.ctx->user.level = 1;
+        f.ctx->shownResourceTitles << title;
+        RightsRecord rights = RightsRecord::all();
+        rights.set(right, false);
+        RightsStore(f.db).replaceResourceRow(resourceId(title), "teacher", rights);
+    }
 
     // Rows of 学生档案 where the condition holds (all rows without one).
     int count(const QString &where = {}, const QVariantMap &binds = {})

@@ -1,0 +1,227 @@
+#include "TableExport.h"
+
+#include "platform/Csv.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringEncoder>
+#include <QTemporaryFile>
+#include <xlsxwriter.h>
+
+namespace vek {
+
+QString TableExport::extension(Format format)
+{
+    switch (format) {
+    case Format::Text:
+        return QStringLiteral("txt");
+    case Format::Html:
+        return QStringLiteral("htm");
+    case Format::Csv:
+        return QStringLiteral("csv");
+    case Format::Xlsx:
+        break;
+    }
+    return QStringLiteral("xlsx");
+}
+
+QString TableExport::fileNameFor(const QString &chosen, Format format)
+{
+    const QString ext = extension(format);
+    const QString suffix = QFileInfo(chosen).suffix();
+    if (suffix.compare(ext, Qt::CaseInsensitive) == 0
+        || (format == Format::Html && suffix.compare(QLatin1String("html"), Qt::CaseInsensitive) == 0))
+        return chosen;
+    return chosen + QLatin1Char('.') + ext;
+}
+
+TableExport::Result TableExport::write(const ReportSource &source, Format format, const QString &path,
+                                       Encoding encoding, const Progress &progress)
+{
+    if (format == Format::Xlsx)
+        return writeXlsx(source, path, progress);
+    return writeText(source, format, path, encoding, progress);
+}
+
+TableExport::Result TableExport::writeText(const ReportSource &source, Format format, const QString &path,
+                                           Encoding encoding, const Progress &progress)
+{
+    Result r;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        r.error = file.errorString();
+        return r;
+    }
+    // HTML says its own encoding; text files are GB18030 unless UTF-8 is asked for.
+    QStringEncoder encoder = format == Format::Html || encoding == Encoding::Utf8
+        ? QStringEncoder(QStringConverter::Utf8)
+        : QStringEncoder("GB18030");
+    const QList<ReportColumn> cols = source.columns();
+    const QChar sep = format == Format::Csv ? QLatin1Char(',') : QLatin1Char('\t');
+    auto line = [&](const QStringList &cells) {
+        QString text;
+        if (format == Format::Html) {
+            text = QStringLiteral("<tr>");
+            for (const QString &c : cells)
+                text += QLatin1String("<td>")
+                    + c.toHtmlEscaped()
+                          .replace(QLatin1String("\r\n"), QLatin1String("\n"))
+                          .replace(QLatin1Char('\r'), QLatin1Char('\n'))
+                          .replace(QLatin1Char('\n'), QLatin1String("<br/>"))
+                    + QLatin1String("</td>");
+            text += QLatin1String("</tr>\n");
+        } else if (format == Format::Csv) {
+            text = Csv::formatRow(cells, sep) + QLatin1String("\r\n");
+        } else {
+            // Tabs and line breaks inside a value would split it: they become blanks.
+            QStringList flat;
+            for (QString c : cells)
+                flat << c.replace(QLatin1Char('\t'), QLatin1Char(' '))
+                            .replace(QLatin1String("\r\n"), QLatin1String(" "))
+                            .replace(QLatin1Char('\n'), QLatin1Char(' '))
+                            .replace(QLatin1Char('\r'), QLatin1Char(' '));
+            text = flat.join(sep) + QLatin1String("\r\n");
+        }
+        file.write(encoder.encode(text));
+    };
+    if (format == Format::Html)
+        file.write("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"/></head><body>\n<table border=\"1\">\n");
+    QStringList titles;
+    for (const ReportColumn &c : cols)
+        titles << c.title;
+    if (format == Format::Html) {
+        QString head = QStringLiteral("<tr>");
+        for (const QString &t : titles)
+            head += QLatin1String("<th>") + t.toHtmlEscaped() + QLatin1String("</th>");
+        file.write(encoder.encode(head + QLatin1String("</tr>\n")));
+    } else {
+        line(titles);
+    }
+    const int rows = source.rowCount();
+    QStringList cells;
+    for (int row = 0; row < rows; ++row) {
+        cells.clear();
+        for (int c = 0; c < cols.size(); ++c)
+            cells << source.text(row, c);
+        line(cells);
+        if (progress && !progress(row + 1, rows)) {
+            file.cancelWriting();
+            r.cancelled = true;
+            return r;
+        }
+    }
+    if (format == Format::Html)
+        file.write("</table>\n</body></html>\n");
+    if (!file.commit()) {
+        r.error = file.errorString();
+        return r;
+    }
+    r.ok = true;
+    return r;
+}
+
+namespace {
+
+// A date or date-time text as the library stores it ("yyyy-MM-dd[ HH:mm[:ss]]").
+std::optional<lxw_datetime> storedDate(const QVariant &v)
+{
+    QDateTime dt;
+    if (v.typeId() == QMetaType::QDate)
+        dt = QDateTime(v.toDate(), QTime(0, 0));
+    else if (v.typeId() == QMetaType::QDateTime)
+        dt = v.toDateTime();
+    else {
+        const QString t = v.toString().trimmed();
+        for (const char *f : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd"}) {
+            dt = QDateTime::fromString(t, QString::fromLatin1(f));
+            if (dt.isValid())
+                break;
+        }
+    }
+    if (!dt.isValid())
+        return std::nullopt;
+    return lxw_datetime{dt.date().year(), dt.date().month(), dt.date().day(),
+                        dt.time().hour(), dt.time().minute(), double(dt.time().second())};
+}
+
+} // namespace
+
+TableExport::Result TableExport::writeXlsx(const ReportSource &source, const QString &path, const Progress &progress)
+{
+    Result r;
+    // Written beside the target and renamed at the end.
+    const QString temp = path + QStringLiteral(".part");
+    QFile::remove(temp);
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE; // rows go out as they are written: big tables fit
+    options.tmpdir = nullptr;
+    const QByteArray tempName = QFile::encodeName(temp);
+    lxw_workbook *book = workbook_new_opt(tempName.constData(), &options);
+    if (!book) {
+        r.error = QStringLiteral("cannot create %1").arg(temp);
+        return r;
+    }
+    lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
+    lxw_format *bold = workbook_add_format(book);
+    format_set_bold(bold);
+    lxw_format *dateFormat = workbook_add_format(book);
+    format_set_num_format(dateFormat, "yyyy-mm-dd");
+    lxw_format *dateTimeFormat = workbook_add_format(book);
+    format_set_num_format(dateTimeFormat, "yyyy-mm-dd hh:mm:ss");
+    const QList<ReportColumn> cols = source.columns();
+    for (int c = 0; c < cols.size(); ++c) {
+        worksheet_write_string(sheet, 0, lxw_col_t(c), cols.at(c).title.toUtf8().constData(), bold);
+        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), qMax(6.0, cols.at(c).width / 7.0), nullptr);
+    }
+    const int rows = source.rowCount();
+    for (int row = 0; row < rows; ++row) {
+        const lxw_row_t out = lxw_row_t(row + 1);
+        for (int c = 0; c < cols.size(); ++c) {
+            const ReportColumn::Kind kind = cols.at(c).kind;
+            const lxw_col_t col = lxw_col_t(c);
+            if (kind == ReportColumn::Kind::Number) {
+                bool ok = false;
+                const double d = source.value(row, c).toString().toDouble(&ok);
+                if (ok) {
+                    worksheet_write_number(sheet, out, col, d, nullptr);
+                    continue;
+                }
+            } else if (kind == ReportColumn::Kind::Date || kind == ReportColumn::Kind::DateTime) {
+                if (std::optional<lxw_datetime> dt = storedDate(source.value(row, c))) {
+                    worksheet_write_datetime(sheet, out, col, &*dt,
+                                             kind == ReportColumn::Kind::Date ? dateFormat : dateTimeFormat);
+                    continue;
+                }
+            }
+            // Text stays text: "00123" and ID-card numbers keep every digit.
+            const QString text = source.text(row, c);
+            if (!text.isEmpty())
+                worksheet_write_string(sheet, out, col, text.toUtf8().constData(), nullptr);
+        }
+        if (progress && !progress(row + 1, rows)) {
+            workbook_close(book);
+            QFile::remove(temp);
+            r.cancelled = true;
+            return r;
+        }
+    }
+    const lxw_error err = workbook_close(book);
+    if (err != LXW_NO_ERROR) {
+        QFile::remove(temp);
+        r.error = QString::fromUtf8(lxw_strerror(err));
+        return r;
+    }
+    QFile::remove(path);
+    if (!QFile::rename(temp, path)) {
+        QFile::remove(temp);
+        r.error = QStringLiteral("cannot rename %1").arg(temp);
+        return r;
+    }
+    r.ok = true;
+    return r;
+}
+
+} // namespace vek

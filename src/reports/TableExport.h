@@ -1,0 +1,41 @@
+#pragma once
+
+#include "ReportSource.h"
+
+#include <QString>
+#include <functional>
+
+namespace vek {
+
+// Writes the rows of a table (the columns a grid shows) into a file: tab-separated or
+// comma-separated text (RFC 4180), an HTML table or an Excel workbook with typed cells.
+// A file is written under a temporary name and takes its name only when complete, so a
+// failed or cancelled export leaves nothing half-written.
+class TableExport {
+public:
+    enum class Format { Text, Html, Csv, Xlsx };
+    enum class Encoding { Gb18030, Utf8 };
+    // Told after every row; returning false stops the export.
+    using Progress = std::function<bool(int done, int total)>;
+
+    struct Result {
+        bool ok = false;
+        bool cancelled = false;
+        QString error;
+    };
+
+    // The extension of a format, and the name with it appended unless the chosen name
+    // already ends in it (any letter case; ".html" counts for HTML).
+    static QString extension(Format format);
+    static QString fileNameFor(const QString &chosen, Format format);
+
+    static Result write(const ReportSource &source, Format format, const QString &path,
+                        Encoding encoding = Encoding::Gb18030, const Progress &progress = {});
+
+private:
+    static Result writeText(const ReportSource &source, Format format, const QString &path, Encoding encoding,
+                            const Progress &progress);
+    static Result writeXlsx(const ReportSource &source, const QString &path, const Progress &progress);
+};
+
+} // namespace vek
