@@ -67,7 +67,7 @@ const QList<ShellActionDef> kActions = {
     {"actListMaintain", "数据列表维护(&N)...", "", N::Library, false},
     {"actTableState", "表状态(&J)", "", N::Library, false},
     // System
-    {"actUserManage", "用户管理(&U)...", "", N::LibrarySystem, false},
+    {"actUserManage", "用户管理(&U)...", "", N::LibrarySystem, true},
     {"actChangePassword", "更改密码(&C)...", "", N::Library, true},
     {"actSysSet", "系统设置(&S)...", "", N::LibrarySystem, true},
     {"actDataTables", "数据表(&Z)", "", N::LibrarySystem, true},

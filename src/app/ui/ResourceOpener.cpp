@@ -15,6 +15,7 @@
 #include "platform/Prompter.h"
 #include "platform/TDModule.h"
 #include "security/OperationLog.h"
+#include "security/ui/TfrmUserManger.h"
 
 #include <QDesktopServices>
 #include <QMdiArea>
@@ -74,7 +75,8 @@ void ResourceOpener::registerKinds()
     // The settings dialog checks the user itself, saying why it does not open.
     m_kinds.addTitle(QStringLiteral("系统设置"), Gate::None, [this] { m_shell.systemSettings(); });
     // Windows for system users only, by this route too.
-    for (const char *title : {"用户管理", "数据字典", "操作日志", "在线用户"})
+    m_kinds.addTitle(QStringLiteral("用户管理"), Gate::SystemUser, [this] { ShowUserManagement(m_ctx, &m_main); });
+    for (const char *title : {"数据字典", "操作日志", "在线用户"})
         m_kinds.addTitle(QString::fromUtf8(title), Gate::SystemUser);
     for (const QString &title : ResourceKinds::moduleTitles())
         m_kinds.addTitle(title, Gate::Shown);

@@ -360,6 +360,8 @@ void TfrmMain::connectActions()
     on("actLock", [this] { m_shell->lock(); });
     on("actChangePassword", [this] { m_shell->changePassword(); });
     on("actSysSet", [this] { m_shell->systemSettings(); });
+    // The system windows go through the opener, which lets only system users in.
+    on("actUserManage", [this] { m_shell->openByTitle(QStringLiteral("用户管理")); });
     on("actDataTables", [this] { m_shell->views().toggleDataTables(); });
     on("actFormList", [this] { toggleResourcePanel(); });
     on("actMenuManage", [this] { m_bars->toggleMenus(); });
