@@ -15,6 +15,8 @@
 #include "platform/Prompter.h"
 #include "platform/TDModule.h"
 #include "security/OperationLog.h"
+#include "messaging/ui/TfrmLog.h"
+#include "messaging/ui/TfrmOnline.h"
 #include "security/ui/TfrmUserManger.h"
 
 #include <QDesktopServices>
@@ -76,8 +78,9 @@ void ResourceOpener::registerKinds()
     m_kinds.addTitle(QStringLiteral("系统设置"), Gate::None, [this] { m_shell.systemSettings(); });
     // Windows for system users only, by this route too.
     m_kinds.addTitle(QStringLiteral("用户管理"), Gate::SystemUser, [this] { ShowUserManagement(m_ctx, &m_main); });
-    for (const char *title : {"数据字典", "操作日志", "在线用户"})
-        m_kinds.addTitle(QString::fromUtf8(title), Gate::SystemUser);
+    m_kinds.addTitle(QStringLiteral("操作日志"), Gate::SystemUser, [this] { ShowLog(m_ctx, &m_main); });
+    m_kinds.addTitle(QStringLiteral("在线用户"), Gate::SystemUser, [this] { ShowOnlineUsers(m_ctx, &m_main); });
+    m_kinds.addTitle(QStringLiteral("数据字典"), Gate::SystemUser);
     for (const QString &title : ResourceKinds::moduleTitles())
         m_kinds.addTitle(title, Gate::Shown);
 }
