@@ -71,7 +71,7 @@ const QList<ShellActionDef> kActions = {
     {"actChangePassword", "更改密码(&C)...", "", N::Library, true},
     {"actSysSet", "系统设置(&S)...", "", N::LibrarySystem, true},
     {"actDataTables", "数据表(&Z)", "", N::LibrarySystem, true},
-    {"actDictionary", "数据字典(&D)...", "", N::LibrarySystem, false},
+    {"actDictionary", "数据字典(&D)...", "", N::LibrarySystem, true},
     {"actTemplates", "模板定义(&M)...", "", N::LibrarySystem, false},
     {"actOnlineUsers", "在线用户(&N)...", "", N::LibrarySystem, true},
     {"actLog", "操作日志(&G)...", "", N::LibrarySystem, true},

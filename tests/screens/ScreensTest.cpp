@@ -10,6 +10,7 @@
 #include "catalog/ui/TfrmConnectdb.h"
 #include "catalog/ui/TfrmOrder.h"
 #include "grid/ui/ClassificationPane.h"
+#include "dictionary/ui/TfrmDict.h"
 #include "grid/GridTableModel.h"
 #include "grid/ui/TfrmDBGrid.h"
 #include "messaging/ui/TfrmLog.h"
@@ -158,7 +159,7 @@ TEST(Screens, GridApplication)
     f.prompter.answerNext(Prompter::Answer::Yes);
 }
 
-TEST(Screens, UserManagementAndLog)
+TEST(Screens, SystemWindows)
 {
     test::DemoFixture f;
     const auto window = mainWindow(f, 1100, 720);
@@ -176,6 +177,12 @@ TEST(Screens, UserManagementAndLog)
     log.resize(900, 520);
     render(log, "log");
     EXPECT_GT(log.model().rowCount(), 2);
+
+    TfrmDict dict(*f.ctx);
+    ASSERT_TRUE(dict.load());
+    dict.chooseSet(QStringLiteral("学生档案"));
+    render(dict, "dictionary");
+    EXPECT_GT(dict.model().rowCount(), 0);
 
     TfrmOnline online(*f.ctx);
     ASSERT_TRUE(online.refresh());

@@ -15,6 +15,7 @@
 #include "platform/Prompter.h"
 #include "platform/TDModule.h"
 #include "security/OperationLog.h"
+#include "dictionary/ui/TfrmDict.h"
 #include "messaging/ui/TfrmLog.h"
 #include "messaging/ui/TfrmOnline.h"
 #include "security/ui/TfrmUserManger.h"
@@ -80,7 +81,7 @@ void ResourceOpener::registerKinds()
     m_kinds.addTitle(QStringLiteral("用户管理"), Gate::SystemUser, [this] { ShowUserManagement(m_ctx, &m_main); });
     m_kinds.addTitle(QStringLiteral("操作日志"), Gate::SystemUser, [this] { ShowLog(m_ctx, &m_main); });
     m_kinds.addTitle(QStringLiteral("在线用户"), Gate::SystemUser, [this] { ShowOnlineUsers(m_ctx, &m_main); });
-    m_kinds.addTitle(QStringLiteral("数据字典"), Gate::SystemUser);
+    m_kinds.addTitle(QStringLiteral("数据字典"), Gate::SystemUser, [this] { ShowDictionaryWindow(m_ctx, &m_main); });
     for (const QString &title : ResourceKinds::moduleTitles())
         m_kinds.addTitle(title, Gate::Shown);
 }

@@ -8,7 +8,8 @@ using namespace vek;
 
 namespace {
 
-// The windows for system users only: user management, the log and the online users.
+// The windows for system users only: user management, the log, the online users and the
+// dictionary.
 class SystemWindows : public test::MainWindowTest {
 protected:
     // The objectName of the modal window a route opened, or "" when none opened.
@@ -29,7 +30,8 @@ protected:
     };
     static constexpr Entry kEntries[] = {{"用户管理", "actUserManage", "TfrmUserManger"},
                                          {"操作日志", "actLog", "TfrmLog"},
-                                         {"在线用户", "actOnlineUsers", "TfrmOnline"}};
+                                         {"在线用户", "actOnlineUsers", "TfrmOnline"},
+                                         {"数据字典", "actDictionary", "TfrmDict"}};
 };
 
 } // namespace
