@@ -8,13 +8,8 @@ using namespace vek;
 
 namespace {
 
-CurrentUser as(int level)
-{
-    CurrentUser u;
-    u.name = QStringLiteral("admin");
-    u.level = level;
-    return u;
-}
+const CurrentUser kAdmin{QStringLiteral("admin"), 0};
+const CurrentUser kTeacher{QStringLiteral("teacher"), 1};
 
 class DictionaryMaintenance : public test::DictionaryTest {
 protected:
@@ -88,7 +83,7 @@ TEST(DictionaryChecks, RangesAndTypeEnables)
 
 TEST_P(DictionaryMaintenance, CreateRowsFromTheTableOrItsFieldList)
 {
-    DictionarySets sets(db(), as(0));
+    DictionarySets sets(db(), kAdmin);
     EXPECT_EQ(sets.createRows("学生档案"), 7);
     const QStringList all = rows("学生档案");
     ASSERT_EQ(all.size(), 7);
@@ -104,7 +99,7 @@ TEST_P(DictionaryMaintenance, CreateRowsFromTheTableOrItsFieldList)
     // Only the names of the list, exactly and without case: "NAME2" takes name2, not am.
     EXPECT_EQ(sets.createRows("学生名单"), 2);
     EXPECT_EQ(rows("学生名单"), (QStringList{"name2/name2/字符/8/1", "出生日期/出生日期/日期/-/1"}));
-    EXPECT_THROW(DictionarySets(db(), as(1)).createRows("学生档案"), PermissionDenied);
+    EXPECT_THROW(DictionarySets(db(), kTeacher).createRows("学生档案"), PermissionDenied);
 }
 
 TEST_P(DictionaryMaintenance, DeletingASetTouchesOnlyItsRows)
@@ -114,10 +109,10 @@ TEST_P(DictionaryMaintenance, DeletingASetTouchesOnlyItsRows)
     row("O'Brien", "姓名", {});
     row(test::nullText(), "备注", {});
     row(QString(""), "电话", {});
-    DictionarySets sets(db(), as(0));
+    DictionarySets sets(db(), kAdmin);
     EXPECT_EQ(sets.count("公有属性"), 2);
     EXPECT_EQ(sets.count("O'Brien"), 1);
-    EXPECT_THROW(DictionarySets(db(), as(1)).deleteSet("学生档案"), PermissionDenied);
+    EXPECT_THROW(DictionarySets(db(), kTeacher).deleteSet("学生档案"), PermissionDenied);
 
     EXPECT_EQ(sets.deleteSet("学生档案"), 2);
     EXPECT_EQ(sets.deleteSet("公有属性"), 2);
@@ -129,7 +124,7 @@ TEST_P(DictionaryMaintenance, DeletingASetTouchesOnlyItsRows)
 
 TEST_P(DictionaryMaintenance, LookupsAreCheckedAgainstTheSchema)
 {
-    DictionarySets sets(db(), as(0));
+    DictionarySets sets(db(), kAdmin);
     EXPECT_FALSE(sets.lookupError("学生", "姓名", "NAME2", {})) << "names without case";
     EXPECT_FALSE(sets.lookupError("学生", "姓名", {}, "select 姓名, 成绩 from 学生 where 成绩 > 60;"));
     struct Case {

@@ -28,13 +28,7 @@ protected:
                        {{":t", QString::fromUtf8(title)}, {":o", title == QByteArray("O'Brien") ? "teacher" : "admin"}});
     }
 
-    static CurrentUser as(const QString &name, int level)
-    {
-        CurrentUser u;
-        u.name = name;
-        u.level = level;
-        return u;
-    }
+    static CurrentUser as(const QString &name, int level) { return CurrentUser{name, level}; }
     // The 编号 of the entries left, in order.
     QList<qint64> left()
     {

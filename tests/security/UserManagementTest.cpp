@@ -12,19 +12,11 @@ using namespace vek;
 
 namespace {
 
-CurrentUser actor(const QString &name, int level = 0)
-{
-    CurrentUser u;
-    u.name = name;
-    u.level = level;
-    return u;
-}
-
 class UserManagementTest : public test::RightsFixture {
 protected:
     UserManagement manage(const QString &as = QStringLiteral("admin"), int level = 0)
     {
-        return UserManagement(db(), actor(as, level));
+        return UserManagement(db(), CurrentUser{as, level});
     }
     int idOf(const QString &uid)
     {
@@ -185,7 +177,7 @@ TEST_P(UserManagementTest, DeleteDropsRightsAndFreesResources)
 
     // A new account of the old name starts with nothing.
     const int again = manage().add({"bob", 1, {}, ""});
-    EXPECT_FALSE(Permissions(db(), actor("bob", 1)).isResourceVisible(mine));
+    EXPECT_FALSE(Permissions(db(), CurrentUser{"bob", 1}).isResourceVisible(mine));
     EXPECT_GT(again, 0);
 }
 
@@ -213,7 +205,7 @@ TEST_P(UserManagementTest, GroupRenameCarriesToMembers)
 {
     addUser("bob", "1", "教师");
     addUser("carol", "1", "学生");
-    UserGroups groups(db(), actor("admin"));
+    UserGroups groups(db(), CurrentUser{"admin", 0});
     groups.add("学生");
     groups.add("教师");
     EXPECT_EQ(refusal([&] { groups.add(" 教师 "); }), "用户组[教师]已存在，请选择输入其他名称!");
@@ -229,7 +221,7 @@ TEST_P(UserManagementTest, GroupRenameCarriesToMembers)
     EXPECT_EQ(groups.names(), QStringList{"老师"});
     // Members keep their group text.
     EXPECT_EQ(column("SELECT ugroup FROM usys_Users WHERE uid = 'carol'"), QStringList{"学生"});
-    EXPECT_THROW(UserGroups(db(), actor("bob", 1)).add("x"), PermissionDenied);
+    EXPECT_THROW(UserGroups(db(), CurrentUser{"bob", 1}).add("x"), PermissionDenied);
 }
 
 VEK_BOTH_ENGINES(UserManagementTest);

@@ -7,6 +7,7 @@
 #include "platform/DbError.h"
 #include "platform/Prompter.h"
 #include "platform/TDModule.h"
+#include "platform/ui/RowList.h"
 #include "security/OperationLog.h"
 #include "security/Permissions.h"
 
@@ -60,10 +61,7 @@ TfrmDict::TfrmDict(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(ct
     m_grid = new QTableView(right);
     m_grid->setObjectName(QStringLiteral("grid"));
     m_grid->setModel(m_model);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
+    SetUpRowList(m_grid);
     v->addWidget(m_grid, 1);
     v->addWidget(buildEditor());
 

@@ -4,6 +4,7 @@
 #include "platform/AppContext.h"
 #include "platform/DbError.h"
 #include "platform/Prompter.h"
+#include "platform/ui/RowList.h"
 #include "security/Permissions.h"
 
 #include <QHBoxLayout>
@@ -112,10 +113,7 @@ QWidget *TfrmLog::buildRight()
     m_grid = new QTableView(right);
     m_grid->setObjectName(QStringLiteral("grid"));
     m_grid->setModel(m_model);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
+    SetUpRowList(m_grid);
     v->addWidget(m_grid, 1);
     return right;
 }

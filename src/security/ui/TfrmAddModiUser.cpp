@@ -1,5 +1,7 @@
 #include "TfrmAddModiUser.h"
 
+#include "ListDialog.h"
+
 #include "security/Permissions.h"
 #include "security/UserGroups.h"
 
@@ -15,12 +17,6 @@
 #include <QVBoxLayout>
 
 namespace vek {
-
-namespace {
-
-const QString kCaption = QStringLiteral("系统提示！");
-
-} // namespace
 
 TfrmAddModiUser::TfrmAddModiUser(AppContext &ctx, const std::optional<ManagedUser> &edited, QWidget *parent)
     : QDialog(parent), m_ctx(ctx), m_edited(edited)
@@ -108,7 +104,7 @@ void TfrmAddModiUser::confirm()
     } catch (const UserRefused &e) {
         using R = UserRefused::Reason;
         const bool nameError = e.reason() == R::EmptyName || e.reason() == R::NameExists;
-        m_ctx.prompter.message(kCaption, e.message(),
+        m_ctx.prompter.message(ListDialog::caption(), e.message(),
                                e.reason() == R::NameExists ? Prompter::Icon::Error : Prompter::Icon::Warning);
         if (nameError || e.reason() == R::TooLong) {
             m_name->setFocus();
@@ -123,7 +119,7 @@ void TfrmAddModiUser::confirm()
         return;
     }
     m_savedName = form.name.trimmed();
-    m_ctx.prompter.message(kCaption,
+    m_ctx.prompter.message(ListDialog::caption(),
                            QStringLiteral("用户") + m_savedName
                                + (m_edited ? QStringLiteral("修改完成!") : QStringLiteral("添加完成!")),
                            Prompter::Icon::Information);

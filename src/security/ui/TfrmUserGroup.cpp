@@ -8,50 +8,21 @@
 #include "platform/DbError.h"
 #include "platform/Prompter.h"
 
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 namespace vek {
 
-namespace {
-
-const QString kCaption = QStringLiteral("系统提示！");
-
-} // namespace
-
-TfrmUserGroup::TfrmUserGroup(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(ctx)
+TfrmUserGroup::TfrmUserGroup(AppContext &ctx, QWidget *parent)
+    : ListDialog(ctx, QStringLiteral("用户组管理"), {QStringLiteral("用户组名称")}, parent)
 {
     setObjectName(QStringLiteral("TfrmUserGroup"));
-    setWindowTitle(QStringLiteral("用户组管理"));
-
-    m_grid = new QTableWidget(0, 1, this);
-    m_grid->setObjectName(QStringLiteral("grid"));
-    m_grid->setHorizontalHeaderLabels({QStringLiteral("用户组名称")});
-    m_grid->horizontalHeader()->setStretchLastSection(true);
-    m_grid->verticalHeader()->hide();
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
-
-    auto *buttons = new QVBoxLayout;
-    auto button = [&](const char *name, const char *text, const char *hint) {
-        auto *b = new QPushButton(QString::fromUtf8(text), this);
-        b->setObjectName(QLatin1String(name));
-        b->setToolTip(QString::fromUtf8(hint));
-        buttons->addWidget(b);
-        return b;
-    };
-    QPushButton *add = button("btnAdd", "添加", "添加新用户组");
-    QPushButton *del = button("btnDelete", "删除", "删除用户组");
-    QPushButton *modify = button("btnModify", "修改", "修改用户组");
-    buttons->addStretch(1);
-    QPushButton *close = button("btnClose", "关闭", "关闭用户组管理");
-    auto *layout = new QHBoxLayout(this);
-    layout->addWidget(m_grid, 1);
-    layout->addLayout(buttons);
+    QPushButton *add = addButton("btnAdd", "添加", "添加新用户组");
+    QPushButton *del = addButton("btnDelete", "删除", "删除用户组");
+    QPushButton *modify = addButton("btnModify", "修改", "修改用户组");
+    addButtonGap();
+    QPushButton *close = addButton("btnClose", "关闭", "关闭用户组管理");
     resize(360, 300);
 
     connect(add, &QPushButton::clicked, this, &TfrmUserGroup::addGroup);
@@ -127,12 +98,8 @@ void TfrmUserGroup::commitRow(int row)
         } else {
             return;
         }
-    } catch (const UserRefused &e) {
-        m_ctx.prompter.message(kCaption, e.message(), Prompter::Icon::Warning);
-    } catch (const PermissionDenied &e) {
-        m_ctx.prompter.warning(e.text());
-    } catch (const DbError &e) {
-        m_ctx.prompter.error(e.message());
+    } catch (const VekError &e) {
+        tell(e);
     }
     reload(name);
 }
@@ -148,16 +115,14 @@ void TfrmUserGroup::deleteGroup()
         return;
     }
     const QString name = stored.toString();
-    if (m_ctx.prompter.question(kCaption, QStringLiteral("确定要删除用户组:") + name + QStringLiteral("吗？"),
+    if (m_ctx.prompter.question(caption(), QStringLiteral("确定要删除用户组:") + name + QStringLiteral("吗？"),
                                 Prompter::Buttons::YesNoNoFirst, Prompter::Icon::Question)
         != Prompter::Answer::Yes)
         return;
     try {
         UserGroups(m_ctx.db, m_ctx.user).remove(name);
-    } catch (const PermissionDenied &e) {
-        m_ctx.prompter.warning(e.text());
-    } catch (const DbError &e) {
-        m_ctx.prompter.error(e.message());
+    } catch (const VekError &e) {
+        tell(e);
     }
     reload();
     m_grid->setFocus();

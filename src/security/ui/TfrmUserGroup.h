@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QDialog>
-
-class QTableWidget;
+#include "ListDialog.h"
 
 namespace vek {
 
@@ -10,7 +8,7 @@ struct AppContext;
 
 // "用户组管理": the group names, edited in place. A row is written when its editor
 // closes: a new name is added, a changed one renamed (its members follow).
-class TfrmUserGroup : public QDialog {
+class TfrmUserGroup : public ListDialog {
     Q_OBJECT
 public:
     explicit TfrmUserGroup(AppContext &ctx, QWidget *parent = nullptr);
@@ -23,9 +21,6 @@ private:
     void modifyGroup();
     void deleteGroup();
     void commitRow(int row);
-
-    AppContext &m_ctx;
-    QTableWidget *m_grid = nullptr;
 };
 
 void ShowGroupManagement(AppContext &ctx, QWidget *parent = nullptr);

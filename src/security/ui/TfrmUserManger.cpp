@@ -10,55 +10,24 @@
 #include "platform/DbError.h"
 #include "platform/Prompter.h"
 
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 namespace vek {
 
-namespace {
-
-const QString kCaption = QStringLiteral("系统提示！");
-
-} // namespace
-
-TfrmUserManger::TfrmUserManger(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(ctx)
+TfrmUserManger::TfrmUserManger(AppContext &ctx, QWidget *parent)
+    : ListDialog(ctx, QStringLiteral("用户管理"), {QStringLiteral("用户名称"), QStringLiteral("级别定义")}, parent)
 {
     setObjectName(QStringLiteral("TfrmUserManger"));
-    setWindowTitle(QStringLiteral("用户管理"));
-
-    m_grid = new QTableWidget(0, 2, this);
-    m_grid->setObjectName(QStringLiteral("grid"));
-    m_grid->setHorizontalHeaderLabels({QStringLiteral("用户名称"), QStringLiteral("级别定义")});
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->verticalHeader()->hide();
     m_grid->setColumnWidth(0, 114);
     m_grid->setColumnWidth(1, 90);
-    m_grid->horizontalHeader()->setStretchLastSection(true);
-
-    auto *buttons = new QVBoxLayout;
-    auto button = [&](const char *name, const char *text, const char *hint) {
-        auto *b = new QPushButton(QString::fromUtf8(text), this);
-        b->setObjectName(QLatin1String(name));
-        b->setToolTip(QString::fromUtf8(hint));
-        buttons->addWidget(b);
-        return b;
-    };
-    QPushButton *add = button("btnAdd", "添加", "添加新用户");
-    m_delete = button("btnDelete", "删除", "删除用户");
-    m_modify = button("btnModify", "修改", "修改用户");
-    m_rights = button("btnRights", "权限", "权限设置");
-    QPushButton *groups = button("btnGroups", "用户组", "用户组维护");
-    buttons->addStretch(1);
-    QPushButton *close = button("btnClose", "关闭", "关闭用户管理");
-
-    auto *layout = new QHBoxLayout(this);
-    layout->addWidget(m_grid, 1);
-    layout->addLayout(buttons);
+    QPushButton *add = addButton("btnAdd", "添加", "添加新用户");
+    m_delete = addButton("btnDelete", "删除", "删除用户");
+    m_modify = addButton("btnModify", "修改", "修改用户");
+    m_rights = addButton("btnRights", "权限", "权限设置");
+    QPushButton *groups = addButton("btnGroups", "用户组", "用户组维护");
+    addButtonGap();
+    QPushButton *close = addButton("btnClose", "关闭", "关闭用户管理");
     resize(420, 320);
 
     connect(add, &QPushButton::clicked, this, &TfrmUserManger::addUser);
@@ -124,21 +93,19 @@ void TfrmUserManger::deleteUser()
     if (!u)
         return;
     if (UserManagement::isActor(u->name, m_ctx.user)) {
-        m_ctx.prompter.message(kCaption, QStringLiteral("不能删除当前用户"), Prompter::Icon::Warning);
+        m_ctx.prompter.message(caption(), QStringLiteral("不能删除当前用户"), Prompter::Icon::Warning);
         return;
     }
-    if (m_ctx.prompter.question(kCaption, QStringLiteral("确定要删除用户:") + u->name + QStringLiteral("吗？"),
+    if (m_ctx.prompter.question(caption(), QStringLiteral("确定要删除用户:") + u->name + QStringLiteral("吗？"),
                                 Prompter::Buttons::YesNoNoFirst, Prompter::Icon::Information)
         != Prompter::Answer::Yes)
         return;
     try {
         UserManagement(m_ctx.db, m_ctx.user).remove(u->id);
-    } catch (const UserRefused &e) {
-        m_ctx.prompter.message(kCaption, e.message(), Prompter::Icon::Warning);
-    } catch (const PermissionDenied &e) {
-        m_ctx.prompter.warning(e.text());
     } catch (const DbError &e) {
         m_ctx.prompter.error(WithReason(QStringLiteral("用户") + u->name + QStringLiteral("未能删除!"), e));
+    } catch (const VekError &e) {
+        tell(e);
     }
     const int row = m_grid->currentRow();
     reload(row + 1 < m_users.size() ? m_users.at(row + 1).id : 0);
@@ -167,7 +134,7 @@ void TfrmUserManger::userRights()
     if (UserManagement::takesRights(*u))
         ShowUserRights(m_ctx, u->name, this);
     else
-        m_ctx.prompter.message(kCaption, QStringLiteral("系统用户不需要授权"), Prompter::Icon::Information);
+        m_ctx.prompter.message(caption(), QStringLiteral("系统用户不需要授权"), Prompter::Icon::Information);
     m_grid->setFocus();
 }
 

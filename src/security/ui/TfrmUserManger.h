@@ -1,8 +1,8 @@
 #pragma once
 
+#include "ListDialog.h"
 #include "security/UserManagement.h"
 
-#include <QDialog>
 #include <QList>
 
 class QPushButton;
@@ -14,7 +14,7 @@ struct AppContext;
 
 // "用户管理": the accounts of the library, for system users, with the user editor, the
 // rights of a user and the group list behind its buttons.
-class TfrmUserManger : public QDialog {
+class TfrmUserManger : public ListDialog {
     Q_OBJECT
 public:
     explicit TfrmUserManger(AppContext &ctx, QWidget *parent = nullptr);
@@ -34,9 +34,7 @@ private:
     void userRights();
     void userGroups();
 
-    AppContext &m_ctx;
     QList<ManagedUser> m_users;
-    QTableWidget *m_grid = nullptr;
     QPushButton *m_delete = nullptr;
     QPushButton *m_modify = nullptr;
     QPushButton *m_rights = nullptr;

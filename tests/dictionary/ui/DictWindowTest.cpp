@@ -2,14 +2,10 @@
 
 #include "dictionary/ui/TfrmDict.h"
 #include "grid/GridTableModel.h"
-#include "platform/AppContext.h"
-#include "platform/Clock.h"
-#include "platform/IniFile.h"
-#include "platform/Prompter.h"
+#include "security/SecurityFixture.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
 #include <QFocusEvent>
 #include <QLineEdit>
@@ -34,15 +30,12 @@ protected:
         Query::run(db(), "CREATE TABLE 学生 (id integer PRIMARY KEY, 姓名 varchar(20), 出生日期 date, 成绩 float)");
         Query::run(db(), "INSERT INTO usys_system (AppTitle, FirstTable, Flag, parent, child) "
                          "VALUES ('学生档案', '学生', '1', '0', '01')");
-        m_ini = std::make_unique<IniFile>(QDir(testDb().dir()).filePath("vek2000.Ini"));
-        CurrentUser admin;
-        admin.name = "admin";
-        admin.level = 0;
-        ctx = std::make_unique<AppContext>(AppContext{db(), *m_ini, prompter, m_clock, admin});
+        env = std::make_unique<test::SecurityEnv>(db(), testDb().dir());
+        env->ctx.user = CurrentUser{"admin", 0};
     }
     std::unique_ptr<TfrmDict> open()
     {
-        auto w = std::make_unique<TfrmDict>(*ctx);
+        auto w = std::make_unique<TfrmDict>(env->ctx);
         EXPECT_TRUE(w->load());
         w->show();
         return w;
@@ -84,12 +77,8 @@ protected:
         return out;
     }
 
-    ScriptedPrompter prompter;
-    std::unique_ptr<AppContext> ctx;
-
-private:
-    std::unique_ptr<IniFile> m_ini;
-    FixedClock m_clock{QDateTime(QDate(2024, 3, 5), QTime(9, 0))};
+    ScriptedPrompter &prompter() { return env->prompter; }
+    std::unique_ptr<test::SecurityEnv> env;
 };
 
 using A = Prompter::Answer;
@@ -105,11 +94,11 @@ TEST_P(DictWindow, AResourceWithoutRowsIsOfferedThem)
     EXPECT_EQ(tree->topLevelItem(0)->text(0), "全部属性");
     EXPECT_EQ(tree->topLevelItem(1)->text(0), "公有属性");
 
-    prompter.answerNext(A::No);
+    prompter().answerNext(A::No);
     doubleClick(*w, "学生档案");
-    EXPECT_EQ(prompter.lastText(), "数据字典中,不存在《学生档案》的信息,要创建吗?");
+    EXPECT_EQ(prompter().lastText(), "数据字典中,不存在《学生档案》的信息,要创建吗?");
     EXPECT_EQ(w->model().rowCount(), 0);
-    prompter.answerNext(A::Yes);
+    prompter().answerNext(A::Yes);
     doubleClick(*w, "学生档案");
     EXPECT_EQ(w->model().rowCount(), 4);
     EXPECT_EQ(child<QLabel>(*w, "lblTitle")->text(), " 学生档案");
@@ -143,14 +132,14 @@ TEST_P(DictWindow, ChecksRefuseAndASaveWritesOnlyWhatChanged)
     def->setText("2024-13-01");
     QFocusEvent out(QEvent::FocusOut);
     QApplication::sendEvent(def, &out);
-    EXPECT_EQ(prompter.lastText(), "日期格式无效,不能作为默认值!要定义该字段为当前日期+时间，输入DATETIME");
-    EXPECT_EQ(prompter.shown().last().icon, Prompter::Icon::Error);
+    EXPECT_EQ(prompter().lastText(), "日期格式无效,不能作为默认值!要定义该字段为当前日期+时间，输入DATETIME");
+    EXPECT_EQ(prompter().shown().last().icon, Prompter::Icon::Error);
     EXPECT_FALSE(w->saveRow());
     EXPECT_EQ(stored("出生日期", "DefaultValue"), "NULL");
 
     def->setText("datetime");
-    prompter.clear();
-    EXPECT_TRUE(w->saveRow()) << prompter.texts().join("\n").toStdString();
+    prompter().clear();
+    EXPECT_TRUE(w->saveRow()) << prompter().texts().join("\n").toStdString();
     EXPECT_EQ(stored("出生日期", "DefaultValue"), "datetime");
     EXPECT_EQ(stored("出生日期", "Cfield"), "NULL") << "a blank left alone stays as stored";
     EXPECT_EQ(stored("出生日期", "GridTitleCaption"), "NULL");
@@ -158,7 +147,7 @@ TEST_P(DictWindow, ChecksRefuseAndASaveWritesOnlyWhatChanged)
     selectField(*w, "成绩");
     child<QLineEdit>(*w, "edtMaxvalue")->setText("-5");
     EXPECT_FALSE(w->saveRow());
-    EXPECT_EQ(prompter.lastText(), "输入范围错误!");
+    EXPECT_EQ(prompter().lastText(), "输入范围错误!");
     EXPECT_EQ(stored("成绩", "Maxvalue").toDouble(), 100);
 }
 
@@ -169,11 +158,11 @@ TEST_P(DictWindow, LookupsAreRefusedUnlessTheSchemaHasThem)
     selectField(*w, "姓名");
     child<QComboBox>(*w, "cboFromField")->setEditText("年龄");
     EXPECT_FALSE(w->saveRow());
-    EXPECT_EQ(prompter.lastText(), "字段“年龄”不在表“学生”中。");
+    EXPECT_EQ(prompter().lastText(), "字段“年龄”不在表“学生”中。");
     child<QComboBox>(*w, "cboFromField")->setEditText("成绩");
     child<QPlainTextEdit>(*w, "edtFromTableSQL")->setPlainText("select 成绩 from 学生; delete from 学生");
     EXPECT_FALSE(w->saveRow());
-    EXPECT_TRUE(prompter.lastText().startsWith("查询语句无效")) << prompter.lastText().toStdString();
+    EXPECT_TRUE(prompter().lastText().startsWith("查询语句无效")) << prompter().lastText().toStdString();
     EXPECT_EQ(stored("姓名", "FromFieldName"), "姓名");
     child<QPlainTextEdit>(*w, "edtFromTableSQL")->setPlainText("select 成绩 from 学生 where 成绩 > 60");
     EXPECT_TRUE(w->saveRow());
@@ -187,12 +176,12 @@ TEST_P(DictWindow, DeletingASetAsksWithNoAsDefault)
     auto w = open();
     doubleClick(*w, "公有属性");
     EXPECT_EQ(w->model().rowCount(), 1);
-    prompter.answerNext(A::No);
+    prompter().answerNext(A::No);
     w->findChild<QPushButton *>("btnDeleteSet")->click();
-    EXPECT_EQ(prompter.lastText(), "是否确定要删除[公有属性]的数据集合?");
-    EXPECT_EQ(prompter.shown().last().buttons, Prompter::Buttons::YesNoNoFirst);
+    EXPECT_EQ(prompter().lastText(), "是否确定要删除[公有属性]的数据集合?");
+    EXPECT_EQ(prompter().shown().last().buttons, Prompter::Buttons::YesNoNoFirst);
     EXPECT_EQ(w->model().rowCount(), 1);
-    prompter.answerNext(A::Yes);
+    prompter().answerNext(A::Yes);
     w->findChild<QPushButton *>("btnDeleteSet")->click();
     EXPECT_EQ(w->model().rowCount(), 0);
     EXPECT_EQ(Query::scalar(db(), "SELECT count(*) FROM usys_dict").toInt(), 1);

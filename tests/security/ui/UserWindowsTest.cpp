@@ -1,9 +1,6 @@
 #include "security/RightsFixture.h"
 #include "security/SecurityFixture.h"
 
-#include "platform/Clock.h"
-#include "platform/IniFile.h"
-#include "platform/Prompter.h"
 #include "security/UserAccounts.h"
 #include "security/UserGroups.h"
 #include "security/ui/TfrmAddModiUser.h"
@@ -13,7 +10,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -60,10 +56,11 @@ protected:
         RightsFixture::SetUp();
         if (IsSkipped())
             return;
-        m_ini = std::make_unique<IniFile>(QDir(testDb().dir()).filePath("vek2000.Ini"));
         addUser("boss", "0");
         addUser("bob", "1", QStringLiteral("教师"));
-        ctx = std::make_unique<AppContext>(AppContext{db(), *m_ini, prompter, m_clock, user("admin", 0)});
+        env = std::make_unique<test::SecurityEnv>(db(), testDb().dir());
+        env->ctx.user = user("admin", 0);
+        ctx = &env->ctx;
     }
 
     // The manager on screen with the account name current.
@@ -84,13 +81,9 @@ protected:
         return out;
     }
 
-    ScriptedPrompter prompter;
-    std::unique_ptr<AppContext> ctx;
+    std::unique_ptr<test::SecurityEnv> env;
+    AppContext *ctx = nullptr;
     test::CheapHashing cheap;
-
-private:
-    std::unique_ptr<IniFile> m_ini;
-    FixedClock m_clock{QDateTime(QDate(2024, 3, 5), QTime(9, 0))};
 };
 
 } // namespace
@@ -131,20 +124,20 @@ TEST_P(UserWindows, DeleteAsksWithNoAsDefault)
     ASSERT_TRUE(dlg.reload());
     dlg.show();
     select(dlg, "bob");
-    prompter.answerNext(Prompter::Answer::No);
+    env->prompter.answerNext(Prompter::Answer::No);
     click(&dlg, "btnDelete");
-    ASSERT_EQ(prompter.shown().size(), 1);
-    EXPECT_EQ(prompter.shown()[0].caption, "系统提示！");
-    EXPECT_EQ(prompter.shown()[0].text, "确定要删除用户:bob吗？");
-    EXPECT_EQ(prompter.shown()[0].buttons, Prompter::Buttons::YesNoNoFirst);
+    ASSERT_EQ(env->prompter.shown().size(), 1);
+    EXPECT_EQ(env->prompter.shown()[0].caption, "系统提示！");
+    EXPECT_EQ(env->prompter.shown()[0].text, "确定要删除用户:bob吗？");
+    EXPECT_EQ(env->prompter.shown()[0].buttons, Prompter::Buttons::YesNoNoFirst);
     EXPECT_EQ(uids(), (QStringList{"admin", "boss", "bob"}));
 
-    prompter.answerNext(Prompter::Answer::Yes);
+    env->prompter.answerNext(Prompter::Answer::Yes);
     click(&dlg, "btnDelete");
     EXPECT_EQ(uids(), (QStringList{"admin", "boss"}));
     EXPECT_TRUE(rightsRows().isEmpty());
     EXPECT_EQ(dlg.users().size(), 2);
-    EXPECT_TRUE(prompter.allAnswersUsed());
+    EXPECT_TRUE(env->prompter.allAnswersUsed());
 }
 
 TEST_P(UserWindows, EditorAddsAndRefusesWithTheMessages)
@@ -157,18 +150,18 @@ TEST_P(UserWindows, EditorAddsAndRefusesWithTheMessages)
     click(&dlg, "btnAdd");
     fillEditor("BOB", 1, {}, {});
     click(&dlg, "btnAdd");
-    ASSERT_EQ(prompter.shown().size(), 2);
-    EXPECT_EQ(prompter.shown()[0].text, "用户名称不能为空，请检查!");
-    EXPECT_EQ(prompter.shown()[0].icon, Prompter::Icon::Warning);
-    EXPECT_EQ(prompter.shown()[1].text, "用户[BOB]已存在，请选择输入其他用户名!");
-    EXPECT_EQ(prompter.shown()[1].icon, Prompter::Icon::Error);
+    ASSERT_EQ(env->prompter.shown().size(), 2);
+    EXPECT_EQ(env->prompter.shown()[0].text, "用户名称不能为空，请检查!");
+    EXPECT_EQ(env->prompter.shown()[0].icon, Prompter::Icon::Warning);
+    EXPECT_EQ(env->prompter.shown()[1].text, "用户[BOB]已存在，请选择输入其他用户名!");
+    EXPECT_EQ(env->prompter.shown()[1].icon, Prompter::Icon::Error);
     EXPECT_EQ(uids().size(), 3);
 
-    prompter.clear();
+    env->prompter.clear();
     fillEditor(QStringLiteral("李老师"), 0, QStringLiteral("教师"), "pw");
     click(&dlg, "btnAdd");
-    EXPECT_EQ(prompter.texts(), QStringList{"用户李老师添加完成!"});
-    EXPECT_EQ(prompter.shown()[0].caption, "系统提示！");
+    EXPECT_EQ(env->prompter.texts(), QStringList{"用户李老师添加完成!"});
+    EXPECT_EQ(env->prompter.shown()[0].caption, "系统提示！");
     EXPECT_EQ(dlg.current()->name, QStringLiteral("李老师")) << "the new row is current";
     EXPECT_EQ(dlg.current()->levelText, "系统用户");
     EXPECT_TRUE(UserAccounts(db()).checkPassword(QStringLiteral("李老师"), "pw"));
@@ -190,7 +183,7 @@ TEST_P(UserWindows, ChangingTheOwnAccountKeepsPasswordAndSession)
         click(editor, "btnOk");
     });
     click(&dlg, "btnModify");
-    EXPECT_EQ(prompter.texts(), QStringList{"用户chief修改完成!"});
+    EXPECT_EQ(env->prompter.texts(), QStringList{"用户chief修改完成!"});
     EXPECT_EQ(ctx->user.name, "chief");
     EXPECT_EQ(dlg.current()->name, "chief");
     EXPECT_TRUE(UserAccounts(db()).checkPassword("chief", "pw"));
@@ -236,16 +229,16 @@ TEST_P(UserWindows, GroupsAreEditedInPlaceAndDeletedAfterAQuestion)
     click(&dlg, "btnAdd");
     grid->item(1, 0)->setText(QStringLiteral("老师"));
     QApplication::processEvents();
-    EXPECT_EQ(prompter.lastText(), "用户组[老师]已存在，请选择输入其他名称!");
+    EXPECT_EQ(env->prompter.lastText(), "用户组[老师]已存在，请选择输入其他名称!");
     EXPECT_EQ(grid->rowCount(), 1);
 
     grid->setCurrentCell(0, 0);
-    prompter.answerNext(Prompter::Answer::No);
+    env->prompter.answerNext(Prompter::Answer::No);
     click(&dlg, "btnDelete");
-    EXPECT_EQ(prompter.shown().last().text, "确定要删除用户组:老师吗？");
-    EXPECT_EQ(prompter.shown().last().buttons, Prompter::Buttons::YesNoNoFirst);
+    EXPECT_EQ(env->prompter.shown().last().text, "确定要删除用户组:老师吗？");
+    EXPECT_EQ(env->prompter.shown().last().buttons, Prompter::Buttons::YesNoNoFirst);
     EXPECT_EQ(grid->rowCount(), 1);
-    prompter.answerNext(Prompter::Answer::Yes);
+    env->prompter.answerNext(Prompter::Answer::Yes);
     click(&dlg, "btnDelete");
     EXPECT_EQ(grid->rowCount(), 0);
     EXPECT_TRUE(UserGroups(db(), ctx->user).names().isEmpty());
@@ -261,7 +254,7 @@ TEST_P(UserWindows, OnlySystemUsersGetTheList)
     });
     ShowUserManagement(*ctx);
     EXPECT_FALSE(opened);
-    EXPECT_EQ(prompter.lastText(), "您没有权利使用本模块或打开发生错误,请与管理员联系！");
+    EXPECT_EQ(env->prompter.lastText(), "您没有权利使用本模块或打开发生错误,请与管理员联系！");
 }
 
 VEK_BOTH_ENGINES(UserWindows);
