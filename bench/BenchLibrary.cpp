@@ -196,6 +196,17 @@ void FloorTree()
     }
 }
 
+long FloorRows(const QString &sql)
+{
+    Stmt q(sql);
+    long rows = 0;
+    while (q.step()) {
+        readColumns(q.s, 0);
+        ++rows;
+    }
+    return rows;
+}
+
 void FloorFooters()
 {
     Stmt q(QStringLiteral("SELECT SUM(NULLIF(\"score\", '')), AVG(NULLIF(\"score\", '')), COUNT(NULLIF(\"score\", '')) FROM \"big\""));

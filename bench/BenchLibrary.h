@@ -41,6 +41,9 @@ void FloorFirstRows(const QString &sql, int rows);
 std::vector<sqlite3_int64> FloorKeys(const QString &sql);
 void FloorTree();
 void FloorFooters();
+// Runs sql on the bare connection and reads every column of every row; the row count.
+long FloorRows(const QString &sql);
+
 // Rows from .. from+count-1 (positions in keys) read a page at a time by key range.
 void FloorRowsByKey(const std::vector<sqlite3_int64> &keys, int from, int count);
 

@@ -5,6 +5,7 @@
 
 #include "BenchLibrary.h"
 #include "BenchServer.h"
+#include "BenchWindow.h"
 
 #include "grid/GridSession.h"
 #include "platform/Clock.h"
@@ -28,14 +29,6 @@ namespace {
 
 Library *lib = nullptr;
 
-// What a grid window needs around its session, on a library's connection.
-struct Window {
-    explicit Window(TDModule &db) : ctx{db, ini, prompter, clock} {}
-    IniFile ini{lib->dir.filePath(QStringLiteral("vek2000.Ini"))};
-    ScriptedPrompter prompter;
-    SystemClock clock;
-    AppContext ctx;
-};
 Window *window = nullptr;
 
 // Opens a grid on table as the window does: records, columns, tree and footers asked for.
@@ -61,11 +54,6 @@ void showScreen(GridViewModel &m, int first)
             benchmark::DoNotOptimize(v);
         }
     }
-}
-
-double ms(const QElapsedTimer &t)
-{
-    return double(t.nsecsElapsed()) / 1e6;
 }
 
 void firstScreen(benchmark::State &state, const char *table)
@@ -252,16 +240,6 @@ public:
     }
 };
 
-void registerPair(const char *name, void (*vek)(benchmark::State &), void (*floor)(benchmark::State &), int iterations)
-{
-    for (auto [side, fn] : {std::pair{"/vek", vek}, std::pair{"/floor", floor}}) {
-        benchmark::RegisterBenchmark((std::string(name) + side).c_str(), fn)
-            ->Unit(benchmark::kMillisecond)
-            ->UseManualTime()
-            ->Iterations(iterations);
-    }
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -274,7 +252,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot make the library: %s\n", e.what());
         return 1;
     }
-    window = new Window(lib->db);
+    window = new Window(lib->db, lib->dir.filePath(QStringLiteral("vek2000.Ini")));
     // A few rounds of each: every round reads or sorts a million rows.
     std::vector<const char *> names = {"first_screen_1m_vs_1k", "open_complete_1m", "sort_first_screen_1m",
                                              "sort_complete_1m", "scroll_pages_1m"};
@@ -283,6 +261,7 @@ int main(int argc, char **argv)
     registerPair(names[2], VekSortFirstScreen, FloorSortFirstScreen, 5);
     registerPair(names[3], VekSortComplete, FloorSortComplete, 5);
     registerPair(names[4], VekScroll, FloorScroll, 5);
+    RegisterAnalysisBenchmarks(*window, names);
     // With a server named (as ./test.sh names its cluster), the same against libpq.
     try {
         server = OpenServerLibrary();
@@ -291,7 +270,7 @@ int main(int argc, char **argv)
         return 1;
     }
     if (server) {
-        serverWindow = new Window(server->db);
+        serverWindow = new Window(server->db, lib->dir.filePath(QStringLiteral("vek2000.Ini")));
         names.push_back("pg_open_complete_1m");
         names.push_back("pg_sort_complete_1m");
         registerPair("pg_open_complete_1m", PgVekOpenComplete, PgFloorOpen, 3);

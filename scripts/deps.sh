@@ -3,7 +3,7 @@
 
 VEK_PACKAGES=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql
+  qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-charts-dev libqt6opengl6-dev
   libsodium-dev libgtest-dev libbenchmark-dev libsqlite3-dev libpq-dev
   fonts-noto-cjk sqlite3 postgresql
   # Documents and the readers of files brought in from other programs.

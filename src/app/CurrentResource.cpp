@@ -123,6 +123,20 @@ CurrentResource LoadCurrentResource(AppContext &ctx, int id)
     return r;
 }
 
+QList<TitledResource> ResourcesByTitle(TDModule &db, const QString &title)
+{
+    Query q(db, QStringLiteral("SELECT id, Flag FROM usys_system WHERE AppTitle = :HostTitle ORDER BY id"),
+            {{":HostTitle", title}});
+    QList<TitledResource> byKind[3];
+    while (q.next()) {
+        const ResourceKind kind = ResourceKindOfFlag(q.value(1).toString().trimmed());
+        const int rank = kind == ResourceKind::Grid ? 0 : kind == ResourceKind::DataForm ? 1 : kind == ResourceKind::External ? 2 : -1;
+        if (rank >= 0)
+            byKind[rank].append({q.value(0).toInt(), kind});
+    }
+    return byKind[0] + byKind[1] + byKind[2];
+}
+
 void DropStatisticsTables(TDModule &db)
 {
     for (int i = 0; i <= 10; ++i) {

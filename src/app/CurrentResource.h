@@ -69,6 +69,15 @@ struct CurrentResource {
 // is gone. Throws DbError when the catalog cannot be read.
 CurrentResource LoadCurrentResource(AppContext &ctx, int id);
 
+// The catalog resources titled so that open by title may reach, in the order it tries them:
+// grid applications, then data forms, then external entries (lowest id first within each).
+// Throws DbError when the catalog cannot be read.
+struct TitledResource {
+    int id = 0;
+    ResourceKind kind = ResourceKind::None;
+};
+QList<TitledResource> ResourcesByTitle(TDModule &db, const QString &title);
+
 // Drops the statistics scratch tables "tjtmp0" to "tjtmp10" that exist.
 void DropStatisticsTables(TDModule &db);
 

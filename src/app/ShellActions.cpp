@@ -80,8 +80,9 @@ const QList<ShellActionDef> kActions = {
     {"actViewMessages", "信息查看(&V)...", "", N::Library, false},
     // View
     {"actStatistics", "统计(&P)", "", N::Library, false},
-    {"actQuery", "查询(&O)", "", N::Library, false},
-    {"actDuplicates", "数据查重(&M)", "", N::Library, false},
+    {"actCrossTab", "统计分析(&A)", "", N::Grid, true},
+    {"actQuery", "查询(&O)", "", N::Grid, true},
+    {"actDuplicates", "数据查重(&M)", "", N::Grid, true},
     {"actShowDuplicates", "重复记录显示(&T)", "", N::Library, false},
     {"actStatResult", "统计结果(&R)", "", N::Library, false},
     {"actFilterFind", "筛选与查找(&Q)", "", N::Grid, true},

@@ -11,6 +11,7 @@
 #include "platform/TDModule.h"
 #include "security/Permissions.h"
 
+#include <algorithm>
 #include <QDate>
 #include <QDateTime>
 #include <optional>
@@ -115,7 +116,7 @@ void RecordRules::setUp(const RecordSet &rs)
                 continue;
             const FieldInputInfo info = dict.GetFieldInputInfo(key, c.name);
             if (info.hasRange())
-                m_ranges << Range{c.name, info.minValue, info.maxValue};
+                m_ranges << Range{c.name, {info.minValue, info.maxValue}};
         }
     });
 }
@@ -288,16 +289,8 @@ void RecordRules::checkRequired(const RecordSet &rs)
 void RecordRules::checkRanges(const RecordSet &rs)
 {
     for (const Range &r : m_ranges) {
-        const QVariant v = rs.value(r.field);
-        const QString t = textOf(v).trimmed();
-        if (t.isEmpty())
-            continue;
-        bool ok = false;
-        const double x = t.toDouble(&ok);
-        if (!ok || x < r.minValue || x > r.maxValue)
-            refuse(QStringLiteral("输入值非法!其范围为:") + numberText(r.minValue) + QStringLiteral("至")
-                       + numberText(r.maxValue),
-                   Prompter::Icon::Error);
+        if (!r.range.admits(textOf(rs.value(r.field))))
+            refuse(r.range.refusal(), Prompter::Icon::Error);
     }
 }
 
@@ -402,6 +395,16 @@ void RecordRules::onBeforeDelete(RecordSet &)
     if (m_prompter.question(caption(), text, Prompter::Buttons::YesNoNoFirst, Prompter::Icon::Question)
         != Prompter::Answer::Yes)
         throw RecordRefused(text);
+}
+
+bool RecordRules::writesFreely(const QString &field) const
+{
+    if (!m_enabled)
+        return m_resource.afterSaveSql.trimmed().isEmpty();
+    auto named = [&field](const QString &name) { return name.compare(field, Qt::CaseInsensitive) == 0; };
+    return m_resource.afterSaveSql.trimmed().isEmpty() && std::none_of(m_required.names.cbegin(), m_required.names.cend(), named)
+           && std::none_of(m_unique.cbegin(), m_unique.cend(), named)
+           && std::none_of(m_ranges.cbegin(), m_ranges.cend(), [&](const Range &r) { return named(r.field); });
 }
 
 } // namespace vek

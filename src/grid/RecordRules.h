@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dictionary/FieldDictionary.h"
+#include "dictionary/FieldRange.h"
 #include "platform/AppContext.h"
 #include "platform/ColumnInfo.h"
 #include "platform/Prompter.h"
@@ -86,6 +87,11 @@ public:
     // batch writes that bypass the hooks (multi-row delete, clear, school batches).
     void requireRight(Right right);
 
+    // Whether a write of field needs no rule record by record (not required, not unique,
+    // no range, no after-save statement), so it may be written to many rows in one
+    // statement.
+    bool writesFreely(const QString &field) const;
+
     // The hint shown after a successful after-save statement ("记录更新成功!" by default).
     QString afterSaveHint() const;
 
@@ -107,8 +113,7 @@ public:
 private:
     struct Range {
         QString field;
-        double minValue = 0;
-        double maxValue = 0;
+        FieldRange range;
     };
 
     [[noreturn]] void refuse(const QString &text, Prompter::Icon icon);

@@ -22,8 +22,9 @@ struct Operand {
 
 class Reader {
 public:
-    Reader(const SqlDialect &d, const QString &text, const QVariantMap &given, const QDate &today)
-        : m_d(d), m_text(text), m_given(given), m_today(today)
+    Reader(const SqlDialect &d, const QString &text, const QVariantMap &given, const QDate &today,
+           const QStringList *fields = nullptr)
+        : m_d(d), m_text(text), m_given(given), m_today(today), m_fields(fields)
     {
     }
 
@@ -243,6 +244,8 @@ private:
     {
         Operand o;
         o.kind = Operand::Column;
+        if (m_fields && !m_fields->contains(name.trimmed(), Qt::CaseInsensitive))
+            fail(QStringLiteral("没有字段 ") + name);
         try {
             o.sql = m_d.quoteIdent(name.trimmed());
         } catch (const DbError &e) {
@@ -373,6 +376,7 @@ private:
     const QString m_text;
     const QVariantMap m_given;
     const QDate m_today;
+    const QStringList *m_fields; // the names a typed condition may use; null: any
     QList<FilterToken> m_tokens;
     int m_at = 0;
     int m_depth = 0;
@@ -390,6 +394,13 @@ Condition ReadStoredFilter(const SqlDialect &d, const QString &text, const QVari
     } catch (const DbError &e) {
         throw DbError(QStringLiteral("无法读取资源的筛选条件：") + text + "\n" + e.message());
     }
+}
+
+Condition ReadFilterExpression(const SqlDialect &d, const QString &text, const QStringList &fields, const QDate &today)
+{
+    if (text.trimmed().isEmpty())
+        return {};
+    return Reader(d, text, {}, today, &fields).read();
 }
 
 } // namespace vek

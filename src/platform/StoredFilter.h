@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 namespace vek {
@@ -19,5 +20,11 @@ class SqlDialect;
 // DbError: a standing filter is never dropped, so the resource must not open unfiltered.
 Condition ReadStoredFilter(const SqlDialect &d, const QString &text, const QVariantMap &binds = {},
                            const QDate &today = QDate::currentDate());
+
+// The same grammar for a condition a user typed over the given fields: a name that is
+// not one of them (compared without case) is refused too. Throws DbError saying what
+// could not be read.
+Condition ReadFilterExpression(const SqlDialect &d, const QString &text, const QStringList &fields,
+                               const QDate &today = QDate::currentDate());
 
 } // namespace vek

@@ -151,6 +151,6 @@ TEST(CommandLine, OpenStartsOnAResourceAndUnattendedRunsNeverWait)
     // A message is printed instead of waiting for a click.
     const ProgramRun missing = runProgram({"--ini", ini, "--open", QStringLiteral("没有这个"), "--screenshot", plain, lib});
     EXPECT_EQ(missing.code, 0);
-    EXPECT_TRUE((missing.out + missing.err).contains(QStringLiteral("模块“没有这个”在本资源库中不可用。")))
+    EXPECT_TRUE((missing.out + missing.err).contains(QStringLiteral("您没有权利使用本模块或打开发生错误,请与管理员联系！")))
         << missing.err.toStdString();
 }

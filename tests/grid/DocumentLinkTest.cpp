@@ -24,6 +24,7 @@ TEST(DocumentLink, AddressesStandAndStoredPathsFindTheirFile)
     const Case cases[] = {
         {"https://www.example.edu.cn/a?b=1", "https://www.example.edu.cn/a?b=1"},
         {"http://example.cn", "http://example.cn"},
+        {"www.example.cn/x", "http://www.example.cn/x"},
         {"ftp://files.example.cn/x.zip", "ftp://files.example.cn/x.zip"},
         {"  teacher@example.cn ", "mailto:teacher@example.cn"},
         {"mailto:a@example.cn", "mailto:a@example.cn"},

@@ -18,7 +18,7 @@
 #include "platform/Query.h"
 #include "security/ui/TfrmLogin.h"
 #include "security/ui/TfrmUserManger.h"
-#include "support/DemoFixture.h"
+#include "ScreenShots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,46 +29,9 @@
 #include <gtest/gtest.h>
 
 using namespace vek;
-
-namespace {
-
-// Renders a window to build/screens/<name>.png and checks that it drew something.
-void render(QWidget &w, const QString &name)
-{
-    w.show();
-    QApplication::processEvents();
-    QDir().mkpath(VEK_SCREENS_DIR);
-    const QString path = QDir(VEK_SCREENS_DIR).filePath(name + ".png");
-    const QPixmap shot = w.grab();
-    ASSERT_FALSE(shot.isNull());
-    ASSERT_TRUE(shot.save(path)) << path.toStdString();
-    const QImage img = shot.toImage();
-    // A blank image has one colour: a window that drew nothing would pass otherwise.
-    const QRgb first = img.pixel(img.width() / 2, img.height() / 2);
-    bool varied = false;
-    for (int y = 0; y < img.height() && !varied; y += 7)
-        for (int x = 0; x < img.width() && !varied; x += 7)
-            varied = img.pixel(x, y) != first;
-    EXPECT_TRUE(varied) << name.toStdString();
-}
-
-// The main window on the demo library, at the size of its picture.
-std::unique_ptr<TfrmMain> mainWindow(test::DemoFixture &f, int width, int height)
-{
-    TfrmMain::Options o;
-    o.autoStart = false;
-    auto main = std::make_unique<TfrmMain>(*f.ctx, o);
-    main->resize(width, height);
-    return main;
-}
-
-bool logIn(TfrmMain &main, const test::DemoFixture &f)
-{
-    main.shell().setUnattendedLogin("admin", "admin");
-    return main.shell().openLibraryFile(f.libraryPath());
-}
-
-} // namespace
+using vek::test::logIn;
+using vek::test::mainWindow;
+using vek::test::render;
 
 TEST(Screens, MainWindowAfterLogin)
 {

@@ -48,7 +48,7 @@ const std::vector<Entry> kMenuBar = {
       {"actTemplates"}, kSep, {"actOnlineUsers"}, {"actLog"}, kSep, {"actPublish"}, {"actHistory"},
       {"actViewMessages"}}},
     {"menuView", "查看(&V)",
-     {{"actStatistics"}, {"actQuery"}, {"actDuplicates"}, {"actShowDuplicates"}, {"actStatResult"},
+     {{"actStatistics"}, {"actCrossTab"}, {"actQuery"}, {"actDuplicates"}, {"actShowDuplicates"}, {"actStatResult"},
       {"actFilterFind"}, kSep, {"actRecordRights"}, {"actRecordShare"}, kSep, {"actGroupView"}}},
     {"menuWindow", "窗口(&W)",
      {{"actCloseWindow"}, kSep, {"actCascade"}, {"actTile"}, {"actTileVertical"}, {"actMinimizeAll"},

@@ -15,6 +15,7 @@
 #include "platform/Prompter.h"
 #include "platform/TDModule.h"
 #include "security/OperationLog.h"
+#include "security/Permissions.h"
 #include "dictionary/ui/TfrmDict.h"
 #include "messaging/ui/TfrmLog.h"
 #include "messaging/ui/TfrmOnline.h"
@@ -94,10 +95,8 @@ void ResourceOpener::notAvailable(const QString &title)
 
 void ResourceOpener::openResource(int id, const QString &title, int picture)
 {
-    if (!m_shell.session().libraryOpen()) {
-        m_shell.loginFirst();
+    if (!requireLibrary())
         return;
-    }
     if (picture == Picture::Module) {
         openByTitle(title);
         return;
@@ -107,14 +106,13 @@ void ResourceOpener::openResource(int id, const QString &title, int picture)
         notAvailable(title);
         return;
     }
-    // Only what the tree showed may be opened, whatever the route.
-    const bool shown = m_ctx.user.isSystemUser() || m_ctx.shownResourceTitles.contains(title) || picture >= Picture::Web;
-    if (!shown || id == 0) {
-        m_shell.noRights();
-        return;
-    }
     CurrentResource r;
     try {
+        // Only what the user may see opens, whatever the route and whatever the kind.
+        if (id == 0 || !IsResourceVisible(m_ctx, id)) {
+            m_shell.noRights();
+            return;
+        }
         r = LoadCurrentResource(m_ctx, id);
     } catch (const DbError &e) {
         m_ctx.prompter.error(e.message());
@@ -150,6 +148,41 @@ void ResourceOpener::openResource(int id, const QString &title, int picture)
         (*open)(r);
     else
         notAvailable(kind == ResourceKind::DataForm ? r.title + QStringLiteral("（数据窗体）") : r.title);
+}
+
+bool ResourceOpener::requireLibrary()
+{
+    if (m_shell.session().libraryOpen())
+        return true;
+    m_shell.loginFirst();
+    m_shell.loginAgain();
+    return false;
+}
+
+void ResourceOpener::openCatalogTitle(const QString &title)
+{
+    // The catalog row of that title the user may see: a grid, else a data form (as the
+    // form itself, not its table), else an external entry.
+    TitledResource found;
+    try {
+        for (const TitledResource &candidate : ResourcesByTitle(m_ctx.db, title)) {
+            if (IsResourceVisible(m_ctx, candidate.id)) {
+                found = candidate;
+                break;
+            }
+        }
+    } catch (const DbError &e) {
+        m_ctx.prompter.error(e.message());
+        return;
+    }
+    if (found.id == 0) {
+        m_shell.noRights();
+        return;
+    }
+    const int picture = found.kind == ResourceKind::Grid       ? int(Picture::Grid)
+                        : found.kind == ResourceKind::DataForm ? int(Picture::DataForm)
+                                                               : int(Picture::Web);
+    openResource(found.id, title, picture);
 }
 
 QWidget *ResourceOpener::openWindow(int resourceId, const QString &title) const
@@ -220,20 +253,22 @@ void ResourceOpener::openExternal(const CurrentResource &r)
 void ResourceOpener::openByTitle(const QString &title)
 {
     using Gate = ResourceKinds::Gate;
-    const bool library = m_shell.session().libraryOpen();
     const ResourceKinds::Title *entry = m_kinds.title(title);
-    const Gate gate = entry ? entry->gate : Gate::Shown;
-    if (gate != Gate::None && !library) {
-        m_shell.loginFirst();
+    if (!entry) {
+        if (requireLibrary())
+            openCatalogTitle(title);
         return;
     }
+    const Gate gate = entry->gate;
+    if (gate != Gate::None && !requireLibrary())
+        return;
     if (gate == Gate::SystemUser && !m_shell.requireSystemUser())
         return;
     if (gate == Gate::Shown && !m_ctx.user.isSystemUser() && !m_ctx.shownResourceTitles.contains(title)) {
         m_shell.noRights();
         return;
     }
-    if (entry && entry->open)
+    if (entry->open)
         entry->open();
     else
         notAvailable(title);

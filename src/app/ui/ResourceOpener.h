@@ -40,6 +40,11 @@ public:
 private:
     void registerKinds();
     void notAvailable(const QString &title);
+    // A library is open; else the user is told to log in first and may log in again to
+    // the library last open.
+    bool requireLibrary();
+    // A title that names no built-in window: the catalog's resource of that title.
+    void openCatalogTitle(const QString &title);
     void openExternal(const CurrentResource &r);
 
     TfrmMain &m_main;

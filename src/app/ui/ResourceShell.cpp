@@ -125,6 +125,7 @@ bool ResourceShell::openLibraryFile(const QString &path)
         return false;
     }
     m_session->libraryOpened(path);
+    m_lastLibrary = {StartupChoice::Kind::LibraryFile, path};
     if (!relogin())
         return false;
     showLibraryCaption(path);
@@ -212,6 +213,7 @@ void ResourceShell::startServer()
             return;
         }
     }
+    m_lastLibrary = {StartupChoice::Kind::Server, {}};
     enterConnectedDatabase();
 }
 
@@ -391,6 +393,20 @@ bool ResourceShell::requireSystemUser()
 void ResourceShell::loginFirst()
 {
     m_ctx.prompter.error(kLoginFirst);
+}
+
+bool ResourceShell::loginAgain()
+{
+    switch (m_lastLibrary.kind) {
+    case StartupChoice::Kind::LibraryFile:
+        return openLibraryFile(m_lastLibrary.path);
+    case StartupChoice::Kind::Server:
+        startServer();
+        return m_session->loggedIn();
+    case StartupChoice::Kind::None:
+        break;
+    }
+    return false;
 }
 
 void ResourceShell::noRights()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/StartupChoice.h"
 #include "platform/AppContext.h"
 
 #include <QObject>
@@ -59,6 +60,10 @@ public:
     void noRights();
     // "请登录后使用本模块！"
     void loginFirst();
+    // The re-login that follows it: the library last open in this run (a file or the
+    // server) is opened again and asks who logs in. False when there is none or the
+    // user does not log in.
+    bool loginAgain();
 
     ResourceOpener &opener() { return *m_opener; }
     ShellSession &session() { return *m_session; }
@@ -85,6 +90,7 @@ private:
     ResourceOpener *m_opener = nullptr;
     ShellSession *m_session = nullptr;
     std::optional<std::pair<QString, QString>> m_unattended;
+    StartupChoice m_lastLibrary; // what loginAgain opens
 };
 
 } // namespace vek

@@ -12,6 +12,9 @@
 #include "app/SettingsDefaults.h"
 #include "app/MessageCheck.h"
 #include "app/StartupChoice.h"
+#include "analysis/ui/TfrmCheck.h"
+#include "analysis/ui/TfrmCrosstab.h"
+#include "analysis/ui/TfrmQuery.h"
 #include "catalog/Catalog.h"
 #include "catalog/ResourceTree.h"
 #include "catalog/ui/ResourceTreeView.h"
@@ -371,6 +374,18 @@ void TfrmMain::connectActions()
     on("actExit", [this] { close(); });
     on("actTreeSwitch", [this] { m_shell->views().switchTreeAndOutlook(); });
     on("actOpenNode", [this] { m_shell->views().openSelected(); });
+    on("actDuplicates", [this] {
+        if (RecordWindow *w = m_recordCommands->currentWindow())
+            TfrmCheck::ShowDuplicateCheck(m_ctx, *w, this);
+    });
+    on("actCrossTab", [this] {
+        if (RecordWindow *w = m_recordCommands->currentWindow())
+            TfrmCrosstab::ShowCrossTable(m_ctx, *w, this);
+    });
+    on("actQuery", [this] {
+        if (RecordWindow *w = m_recordCommands->currentWindow())
+            TfrmQuery::RunQueryBuilder(m_ctx, *w, this);
+    });
     connect(m_panel, &ResourcePanel::treeSwitchClicked, action("actTreeSwitch"), &QAction::trigger);
 }
 

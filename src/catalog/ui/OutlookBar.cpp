@@ -74,6 +74,8 @@ void OutlookBar::render(const QList<OutlookGroup> &groups, bool systemUser)
             connect(button, &QToolButton::clicked, this, [this, system, copy] {
                 if (system)
                     Q_EMIT systemFunctionRequested(copy.title);
+                else if (copy.kind == ResourceKind::DataForm)
+                    Q_EMIT openRequested(copy.id, copy.title, Picture::Grid); // a form's button shows its table
                 else
                     Q_EMIT openRequested(copy.id, copy.title, copy.treePicture);
             });

@@ -1,7 +1,8 @@
 #include "DateCellEditor.h"
 
+#include "platform/ui/DatePopup.h"
+
 #include <QAction>
-#include <QCalendarWidget>
 #include <QStyle>
 
 namespace vek {
@@ -19,19 +20,11 @@ DateCellEditor::DateCellEditor(QWidget *parent) : QLineEdit(parent), m_today(QDa
 
 void DateCellEditor::showCalendar()
 {
-    auto *calendar = new QCalendarWidget(this);
-    calendar->setObjectName(QStringLiteral("dateCellCalendar"));
-    calendar->setWindowFlags(Qt::Popup);
-    calendar->setAttribute(Qt::WA_DeleteOnClose);
     const QDate shown = QDate::fromString(text().trimmed().left(10), Qt::ISODate);
-    calendar->setSelectedDate(shown.isValid() ? shown : m_today);
-    connect(calendar, &QCalendarWidget::clicked, this, [this, calendar](const QDate &d) {
+    ShowDatePopup(this, shown, m_today, [this](const QDate &d) {
         setText(d.toString(Qt::ISODate));
-        calendar->close();
         setFocus();
     });
-    calendar->move(mapToGlobal(QPoint(0, height())));
-    calendar->show();
 }
 
 } // namespace vek

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dictionary/DictionaryKey.h"
+#include "platform/Condition.h"
 #include "security/RightsRecord.h"
 
 #include <QHash>
@@ -9,6 +11,20 @@
 class QAction;
 
 namespace vek {
+
+class RecordRules;
+
+// The rows a record window shows, for the tools that question them (duplicate check,
+// query, find and replace, statistics).
+struct RecordSource {
+    int resourceId = 0;
+    QString title;
+    QString table;
+    Condition rows;               // every condition the window's rows are under
+    DictionaryKey dictionary;     // where the fields' captions come from
+    RecordRules *rules = nullptr; // the window's rules: rights and the delete question
+    bool isValid() const { return !table.isEmpty(); }
+};
 
 // A window the opener shows for a resource. Windows are told apart by the resource's
 // catalog id (titles need not be unique); 0 for a window of no catalog row.
@@ -56,6 +72,20 @@ public:
     // False while the window shows something other than its records (a school mode's list):
     // the shell's record commands then leave it alone.
     virtual bool takesRecordCommands() const { return true; }
+    // The rows the window shows; invalid when it shows none of a table.
+    virtual RecordSource recordSource() const { return {}; }
+    // The query builder's result: the window's rows narrowed by condition, in order;
+    // an empty condition and order show the normal rows again. False when the rows could
+    // not be read (the reason is in error) — the window then shows what it showed.
+    virtual bool showQuery(const Condition &condition, const QString &orderBy, QString *error)
+    {
+        Q_UNUSED(condition);
+        Q_UNUSED(orderBy);
+        Q_UNUSED(error);
+        return false;
+    }
+    // Whether the rows shown are a query builder's result.
+    virtual bool showsQuery() const { return false; }
 
     // The shell listens here for changes of edit mode and checks.
     void setStateListener(std::function<void()> listener) { m_listener = std::move(listener); }

@@ -98,6 +98,9 @@ public:
     bool settle(SettleChoice choice) override;
     RightsRecord rights() const override;
     bool takesRecordCommands() const override { return !m_school; }
+    RecordSource recordSource() const override;
+    bool showQuery(const Condition &condition, const QString &orderBy, QString *error) override;
+    bool showsQuery() const override { return m_queryShown; }
 
 Q_SIGNALS:
     void statusText(int panel, const QString &text);
@@ -176,6 +179,7 @@ private:
     bool m_opened = false;
     bool m_activatedBefore = false;
     bool m_editMode = false;
+    bool m_queryShown = false; // the rows are the query builder's result
 };
 
 } // namespace vek

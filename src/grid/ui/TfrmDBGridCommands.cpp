@@ -120,11 +120,8 @@ void TfrmDBGrid::cellDoubleClicked(const QModelIndex &index)
     GridViewModel &model = m_session->model();
     const QString text = model.displayText(index.row(), index.column());
     if (model.isDocumentColumn(index.column()) && !text.trimmed().isEmpty()) {
-        const QUrl url = DocumentTarget(text, {AppPaths::programDir(), AppPaths::userDataDir()});
-        if (!url.isValid())
-            m_ctx.prompter.error(QStringLiteral("文件不存在：") + text.trimmed());
-        else if (!QDesktopServices::openUrl(url))
-            m_ctx.prompter.error(QStringLiteral("无法打开：") + text.trimmed());
+        OpenDocument(text, {AppPaths::programDir(), AppPaths::userDataDir()}, m_ctx.prompter,
+                     [](const QUrl &url) { return QDesktopServices::openUrl(url); });
         return;
     }
     if (m_findBar->isVisible() && m_findBar->takeCellValue() && !model.isCalcColumn(index.column()))
@@ -253,6 +250,40 @@ RightsRecord TfrmDBGrid::rights() const
     r.add = rules.mayAdd();
     r.remove = rules.mayDelete();
     return r;
+}
+
+RecordSource TfrmDBGrid::recordSource() const
+{
+    const GridResource &g = m_session->resource();
+    return {g.id, g.title, g.table, m_session->current(), m_session->dictionaryKey(), &m_session->rules()};
+}
+
+bool TfrmDBGrid::showQuery(const Condition &condition, const QString &orderBy, QString *error)
+{
+    if (!settleEdit())
+        return false;
+    // The query takes the place of a retrieval; the rows it cannot read are not shown.
+    const Condition before = m_session->filter(GridSession::FilterLayer::Query);
+    const QString order = m_session->records().orderBy();
+    try {
+        m_session->setFilter(GridSession::FilterLayer::Query, condition);
+        m_session->model().setOrder(orderBy);
+    } catch (const DbError &e) {
+        if (error)
+            *error = e.message();
+        try {
+            m_session->setFilter(GridSession::FilterLayer::Query, before);
+            m_session->model().setOrder(order);
+        } catch (const DbError &) {
+            // The rows as they were could not be read either: the grid shows empty cells.
+        }
+        afterRequery();
+        return false;
+    }
+    m_queryShown = !condition.isEmpty() || !orderBy.isEmpty();
+    afterRequery();
+    notifyStateChanged();
+    return true;
 }
 
 } // namespace vek

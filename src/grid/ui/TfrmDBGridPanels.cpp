@@ -56,6 +56,7 @@ void TfrmDBGrid::toggleRetrieval()
                 return;
             try {
                 m_session->setFilter(GridSession::FilterLayer::Query, c);
+                m_queryShown = false;
             } catch (const DbError &e) {
                 m_ctx.prompter.error(e.message());
             }
@@ -65,6 +66,7 @@ void TfrmDBGrid::toggleRetrieval()
             if (!settleEdit())
                 return;
             m_session->setFilter(GridSession::FilterLayer::Query, {});
+            m_queryShown = false;
             afterRequery();
         });
         connect(m_retrieval, &RetrievalPanel::closeRequested, m_retrieval, &QWidget::hide);

@@ -1,0 +1,49 @@
+#pragma once
+
+// Pieces every benchmark file shares: what a window needs around its work, the timing,
+// and the pairs of ours and the floor that the summary lines compare.
+
+#include "platform/AppContext.h"
+#include "platform/Clock.h"
+#include "platform/IniFile.h"
+#include "platform/Prompter.h"
+
+#include <QElapsedTimer>
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+namespace vek::bench {
+
+// What a window needs around its session, on a library's connection.
+struct Window {
+    Window(TDModule &db, const QString &iniPath) : ini(iniPath), ctx{db, ini, prompter, clock} {}
+    IniFile ini;
+    ScriptedPrompter prompter;
+    SystemClock clock;
+    AppContext ctx;
+};
+
+inline double ms(const QElapsedTimer &t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// name/vek and name/floor, timed by hand, the given number of rounds each.
+inline void registerPair(const char *name, void (*vek)(benchmark::State &), void (*floor)(benchmark::State &),
+                         int iterations)
+{
+    for (auto [side, fn] : {std::pair{"/vek", vek}, std::pair{"/floor", floor}}) {
+        benchmark::RegisterBenchmark((std::string(name) + side).c_str(), fn)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(iterations);
+    }
+}
+
+// The duplicate check, the query builder and the cross table on "big"; their names are
+// added to names for the summary.
+void RegisterAnalysisBenchmarks(Window &window, std::vector<const char *> &names);
+
+} // namespace vek::bench

@@ -1,0 +1,68 @@
+#include "ScreenShots.h"
+
+#include "analysis/ui/TfrmCheck.h"
+#include "analysis/ui/TfrmCrosstab.h"
+#include "analysis/ui/TfrmQuery.h"
+#include "app/ui/ResourceOpener.h"
+#include "grid/ui/TfrmDBGrid.h"
+
+#include <QTabWidget>
+
+using namespace vek;
+
+TEST(Screens, DuplicateCheck)
+{
+    test::DemoFixture f;
+    const auto main = test::mainWindow(f, 1100, 720);
+    ASSERT_TRUE(test::logIn(*main, f));
+    auto *grid = qobject_cast<TfrmDBGrid *>(main->shell().opener().openShown(QStringLiteral("学生档案")));
+    ASSERT_NE(grid, nullptr);
+    TfrmCheck check(*f.ctx, grid->recordSource(), main.get());
+    test::render(check, "duplicate-check-fields");
+    for (const char *field : {"编号", "姓名", "出生日期", "入学成绩", "个人主页"})
+        check.setChecked(QString::fromUtf8(field), false);
+    ASSERT_TRUE(check.check());
+    ASSERT_GT(check.groupCount(), 0);
+    test::render(check, "duplicate-check-result");
+    check.showGroup(0);
+    test::render(check, "duplicate-check-records");
+}
+
+TEST(Screens, QueryBuilder)
+{
+    test::DemoFixture f;
+    const auto main = test::mainWindow(f, 1100, 720);
+    ASSERT_TRUE(test::logIn(*main, f));
+    auto *grid = qobject_cast<TfrmDBGrid *>(main->shell().opener().openShown(QStringLiteral("学生档案")));
+    ASSERT_NE(grid, nullptr);
+    const RecordSource source = grid->recordSource();
+    TfrmQuery query(*f.ctx, QueryBuilder(f.db, source.table, source.rows, source.dictionary),
+                    [](const Condition &, const QString &, QString *) { return true; }, main.get());
+    query.chooseField("班级");
+    query.setValue("初一(1)班");
+    ASSERT_TRUE(query.addCondition());
+    query.setJoinAnd(true);
+    query.chooseField("出生日期");
+    query.chooseDate(QStringLiteral("本年"));
+    query.chooseField("姓名");
+    query.setValue("w");
+    test::render(query, "query-builder");
+}
+
+TEST(Screens, CrossTable)
+{
+    test::DemoFixture f;
+    const auto main = test::mainWindow(f, 1100, 720);
+    ASSERT_TRUE(test::logIn(*main, f));
+    auto *grid = qobject_cast<TfrmDBGrid *>(main->shell().opener().openShown(QStringLiteral("学生档案")));
+    ASSERT_NE(grid, nullptr);
+    const RecordSource source = grid->recordSource();
+    TfrmCrosstab cross(*f.ctx, CrossTab(f.db, source.table, source.rows, source.dictionary), main.get());
+    cross.addOutput("班级");
+    cross.addOutput("性别");
+    cross.addAggregate("入学成绩", CrossAggregate::Kind::Sum);
+    test::render(cross, "cross-table-setup");
+    ASSERT_TRUE(cross.run());
+    cross.toggleChart();
+    test::render(cross, "cross-table-result");
+}
