@@ -25,11 +25,11 @@ GridTableModel::GridTableModel(TDModule &db, QObject *parent) : QAbstractTableMo
 }
 
 void GridTableModel::open(const QString &table, const QStringList &fields, const QString &condition,
-                          const QVariantMap &binds)
+                          const QVariantMap &binds, const QString &orderBy)
 {
     beginResetModel();
     try {
-        m_records.open(table, fields, condition, binds);
+        m_records.open(table, fields, condition, binds, orderBy);
     } catch (...) {
         endResetModel();
         throw;

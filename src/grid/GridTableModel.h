@@ -21,9 +21,9 @@ public:
     explicit GridTableModel(TDModule &db, QObject *parent = nullptr);
 
     // Opens table with fields (all when empty) under a standing condition that stays
-    // under every sort. Throws DbError.
+    // under every sort, in orderBy (empty: table order). Throws DbError.
     void open(const QString &table, const QStringList &fields = {}, const QString &condition = {},
-              const QVariantMap &binds = {});
+              const QVariantMap &binds = {}, const QString &orderBy = {});
     RecordSet &records() { return m_records; }
     void setTitles(const QStringList &titles);
 

@@ -56,7 +56,7 @@ TEST(ShellActions, AvailabilityFollowsLibraryLevelGridAndEditing)
         {"actNewMainDir", false, false, true, false, false, false},
         {"actNewExternal", false, false, true, false, false, false},
         {"actConnectDatabase", true, true, true, true, true, true},
-        {"actDictionary", false, false, false, false, false, false}, // its window is not built yet
+        {"actDictionary", false, false, true, false, false, false},
         {"actFirst", false, false, false, false, true, true},         // goes to the active grid
         {"actEdit", false, false, false, false, true, true},
         {"actAddRecord", false, false, false, false, false, true},    // only while "编辑" is ticked

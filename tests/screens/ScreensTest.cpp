@@ -10,13 +10,18 @@
 #include "catalog/ui/TfrmConnectdb.h"
 #include "catalog/ui/TfrmOrder.h"
 #include "grid/ui/ClassificationPane.h"
+#include "dictionary/ui/TfrmDict.h"
+#include "grid/GridTableModel.h"
 #include "grid/ui/TfrmDBGrid.h"
+#include "messaging/ui/TfrmLog.h"
+#include "messaging/ui/TfrmOnline.h"
 #include "reports/TDBExpress.h"
 #include "reports/ui/TfrmPreviewDbGrid.h"
 #include "reports/ui/TfrmPrintSet.h"
 #include "support/ModalDialog.h"
 #include "platform/Query.h"
 #include "security/ui/TfrmLogin.h"
+#include "security/ui/TfrmUserManger.h"
 #include "ScreenShots.h"
 
 #include <QApplication>
@@ -154,4 +159,35 @@ TEST(Screens, PrintPreviewAndSetUp)
     EXPECT_TRUE(setUp);
     EXPECT_TRUE(previewed);
     f.prompter.answerNext(Prompter::Answer::Yes);
+}
+
+TEST(Screens, SystemWindows)
+{
+    test::DemoFixture f;
+    const auto window = mainWindow(f, 1100, 720);
+    ASSERT_TRUE(logIn(*window, f));
+    // A few resources opened, so the log has entries of several kinds.
+    for (const char *title : {"学生档案", "教师档案"})
+        window->shell().opener().openShown(QString::fromUtf8(title));
+
+    TfrmUserManger users(*f.ctx);
+    ASSERT_TRUE(users.reload());
+    render(users, "user-manager");
+
+    TfrmLog log(*f.ctx);
+    ASSERT_TRUE(log.load());
+    log.resize(900, 520);
+    render(log, "log");
+    EXPECT_GT(log.model().rowCount(), 2);
+
+    TfrmDict dict(*f.ctx);
+    ASSERT_TRUE(dict.load());
+    dict.chooseSet(QStringLiteral("学生档案"));
+    render(dict, "dictionary");
+    EXPECT_GT(dict.model().rowCount(), 0);
+
+    TfrmOnline online(*f.ctx);
+    ASSERT_TRUE(online.refresh());
+    render(online, "online-users");
+    EXPECT_EQ(online.onlineCount(), 1);
 }

@@ -16,6 +16,10 @@
 #include "platform/TDModule.h"
 #include "security/OperationLog.h"
 #include "security/Permissions.h"
+#include "dictionary/ui/TfrmDict.h"
+#include "messaging/ui/TfrmLog.h"
+#include "messaging/ui/TfrmOnline.h"
+#include "security/ui/TfrmUserManger.h"
 
 #include <QDesktopServices>
 #include <QMdiArea>
@@ -75,8 +79,10 @@ void ResourceOpener::registerKinds()
     // The settings dialog checks the user itself, saying why it does not open.
     m_kinds.addTitle(QStringLiteral("系统设置"), Gate::None, [this] { m_shell.systemSettings(); });
     // Windows for system users only, by this route too.
-    for (const char *title : {"用户管理", "数据字典", "操作日志", "在线用户"})
-        m_kinds.addTitle(QString::fromUtf8(title), Gate::SystemUser);
+    m_kinds.addTitle(QStringLiteral("用户管理"), Gate::SystemUser, [this] { ShowUserManagement(m_ctx, &m_main); });
+    m_kinds.addTitle(QStringLiteral("操作日志"), Gate::SystemUser, [this] { ShowLog(m_ctx, &m_main); });
+    m_kinds.addTitle(QStringLiteral("在线用户"), Gate::SystemUser, [this] { ShowOnlineUsers(m_ctx, &m_main); });
+    m_kinds.addTitle(QStringLiteral("数据字典"), Gate::SystemUser, [this] { ShowDictionaryWindow(m_ctx, &m_main); });
     for (const QString &title : ResourceKinds::moduleTitles())
         m_kinds.addTitle(title, Gate::Shown);
 }

@@ -365,6 +365,11 @@ void TfrmMain::connectActions()
     on("actLock", [this] { m_shell->lock(); });
     on("actChangePassword", [this] { m_shell->changePassword(); });
     on("actSysSet", [this] { m_shell->systemSettings(); });
+    // The system windows go through the opener, which lets only system users in.
+    on("actUserManage", [this] { m_shell->openByTitle(QStringLiteral("用户管理")); });
+    on("actDictionary", [this] { m_shell->openByTitle(QStringLiteral("数据字典")); });
+    on("actLog", [this] { m_shell->openByTitle(QStringLiteral("操作日志")); });
+    on("actOnlineUsers", [this] { m_shell->openByTitle(QStringLiteral("在线用户")); });
     on("actDataTables", [this] { m_shell->views().toggleDataTables(); });
     on("actFormList", [this] { toggleResourcePanel(); });
     on("actMenuManage", [this] { m_bars->toggleMenus(); });

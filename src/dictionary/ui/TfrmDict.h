@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QDialog>
+#include <QHash>
+#include <QVariant>
+
+class QAbstractButton;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+class QTableView;
+class QTreeWidget;
+
+namespace vek {
+
+struct AppContext;
+class GridTableModel;
+
+// "数据字典维护": the field dictionary by set (every row, the public attributes, or the
+// rows of one resource), a table of the set's rows and an editing area for the current
+// row. Rows are checked before they are saved, and a save writes only what was changed.
+class TfrmDict : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmDict(AppContext &ctx, QWidget *parent = nullptr);
+
+    // Reads the tree and the dictionary; false (after telling the user) when it cannot.
+    bool load();
+    // Shows the set named name, as a double-click in the tree does.
+    void chooseSet(const QString &name);
+    QString currentSet() const { return m_set; }
+    GridTableModel &model() { return *m_model; }
+    QTableView *grid() const { return m_grid; }
+
+    // "删除": deletes the shown set after a question.
+    void deleteSet();
+    // "保存": checks the editing area and writes the changed values of the current row.
+    // False when a check refused or the write failed (the user was told).
+    bool saveRow();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *buildEditor();
+    void reopen(int row = 0);
+    void showRow(int row);
+    void showRangeKind(int kind);
+    void fillFieldLists(const QString &table);
+    bool checkDefault();
+    bool checkRange();
+
+    AppContext &m_ctx;
+    QString m_set;
+    GridTableModel *m_model = nullptr;
+    QTreeWidget *m_tree = nullptr;
+    QLabel *m_titleBar = nullptr;
+    QPushButton *m_delete = nullptr;
+    QTableView *m_grid = nullptr;
+
+    // The editing area: text boxes and check boxes by the usys_dict column they show.
+    QHash<QString, QLineEdit *> m_texts;
+    QHash<QString, QCheckBox *> m_flags;
+    QComboBox *m_fromTable = nullptr;
+    QComboBox *m_fromField = nullptr;
+    QComboBox *m_childField = nullptr;
+    QPlainTextEdit *m_statement = nullptr;
+    QPlainTextEdit *m_range = nullptr;
+    QButtonGroup *m_rangeKind = nullptr;
+    QStackedWidget *m_rangeGroups = nullptr;
+    QHash<QString, QVariant> m_loaded; // the row's values as read, by column
+    int m_row = -1;
+};
+
+// Shows the dictionary window modally. Who may open it is the opener's decision.
+void ShowDictionaryWindow(AppContext &ctx, QWidget *parent = nullptr);
+
+} // namespace vek

@@ -1,0 +1,68 @@
+#include "app/ui/MainWindowFixture.h"
+
+#include "catalog/ResourceTree.h"
+
+#include <QDialog>
+
+using namespace vek;
+
+namespace {
+
+// The windows for system users only: user management, the log, the online users and the
+// dictionary.
+class SystemWindows : public test::MainWindowTest {
+protected:
+    // The objectName of the modal window a route opened, or "" when none opened.
+    template <typename Route>
+    QString opened(Route route)
+    {
+        QString name;
+        test::onModal([&](QDialog *dlg) {
+            name = dlg->objectName();
+            dlg->reject();
+        });
+        route();
+        return name;
+    }
+
+    struct Entry {
+        const char *title, *action, *window;
+    };
+    static constexpr Entry kEntries[] = {{"用户管理", "actUserManage", "TfrmUserManger"},
+                                         {"操作日志", "actLog", "TfrmLog"},
+                                         {"在线用户", "actOnlineUsers", "TfrmOnline"},
+                                         {"数据字典", "actDictionary", "TfrmDict"}};
+};
+
+} // namespace
+
+TEST_F(SystemWindows, EveryRouteOpensThemForASystemUser)
+{
+    ASSERT_TRUE(openAs("admin", "admin"));
+    for (const Entry &e : kEntries) {
+        const QString title = QString::fromUtf8(e.title);
+        EXPECT_TRUE(enabled(e.action)) << e.action;
+        EXPECT_EQ(opened([&] { main->action(e.action)->trigger(); }), e.window) << "menu";
+        EXPECT_EQ(opened([&] { main->shell().openByTitle(title); }), e.window) << "by title";
+        EXPECT_EQ(opened([&] { main->shell().openResource(1, title, Picture::Module); }), e.window) << "tree";
+    }
+    EXPECT_TRUE(f.prompter.shown().isEmpty()) << f.prompter.texts().join("\n").toStdString();
+}
+
+TEST_F(SystemWindows, NoRouteOpensThemForOthers)
+{
+    ASSERT_TRUE(openAs("teacher", "teacher"));
+    for (const Entry &e : kEntries) {
+        const QString title = QString::fromUtf8(e.title);
+        EXPECT_FALSE(enabled(e.action)) << e.action;
+        // The command checks too, not only the menu.
+        main->action(e.action)->setEnabled(true);
+        for (auto route : std::initializer_list<std::function<void()>>{
+                 [&] { main->action(e.action)->trigger(); }, [&] { main->shell().openByTitle(title); },
+                 [&] { main->shell().openResource(1, title, Picture::Module); }}) {
+            f.prompter.clear();
+            EXPECT_EQ(opened(route), "") << e.title;
+            EXPECT_EQ(f.prompter.lastText(), "您没有权利使用本模块或打开发生错误,请与管理员联系！") << e.title;
+        }
+    }
+}
