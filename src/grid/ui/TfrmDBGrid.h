@@ -99,6 +99,13 @@ public:
     RightsRecord rights() const override;
     bool takesRecordCommands() const override { return !m_school; }
 
+    // The data form that edits this grid's records for a resource with form editing:
+    // "添加", "修改" and "详细" open it in the mode "add", "edit" or "display".
+    using RecordEditor = std::function<void(TfrmDBGrid &grid, const QString &mode)>;
+    void setRecordEditor(RecordEditor editor);
+    // Runs the record editor in mode, then shows what it changed.
+    void editInForm(const QString &mode);
+
 Q_SIGNALS:
     void statusText(int panel, const QString &text);
     void editModeChanged(bool on);
@@ -176,6 +183,7 @@ private:
     bool m_opened = false;
     bool m_activatedBefore = false;
     bool m_editMode = false;
+    RecordEditor m_recordEditor;
 };
 
 } // namespace vek
