@@ -35,7 +35,7 @@ QString studentLayout()
 
 QString teacherLayout()
 {
-    return lines({"[教师-0]", "Formwidth=680", "FormHeight=340", "UserDefineLabel1=教师卡片",
+    return lines({"[教师-0]", "Formwidth=860", "FormHeight=340", "UserDefineLabel1=教师卡片",
                   "UserDefineLabel1_Font=32768|-32|黑体|0|96|24|ynnn", "UserDefineLabel1_Font_Alignment=2",
                   "UserDefineLabel1_Left=220", "UserDefineLabel1_Top=20", "UserDefineLabel1_Width=240",
                   "UserDefineLabel1_Height=40", "NewLabel=1", "ImageIDCount=0", "AviCount1=0", "PanelLine1=0",

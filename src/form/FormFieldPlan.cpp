@@ -37,6 +37,10 @@ FormPages FormPages::parse(int pageCount, const QString &pageField, const QStrin
 ElementKind FormFieldPlan::kindFor(const ColumnInfo &column, const FieldInputInfo &input, bool hasCompanion)
 {
     using K = ColumnInfo::Kind;
+    // The server reads unbounded text as plain text (it sorts and filters); on a card
+    // it is the memo it was made as.
+    if (column.kind == K::Text && column.size == 0 && column.declaredType.compare(QLatin1String("text"), Qt::CaseInsensitive) == 0)
+        return ElementKind::Memo;
     switch (column.kind) {
     case K::Boolean:
         return ElementKind::CheckBox;

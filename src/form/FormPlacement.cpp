@@ -86,6 +86,7 @@ void FormPlacement::place(FormModel &model, const FormFieldPlan &plan, FormStyle
                           const FormMetrics &m, const LabelSettings &labels)
 {
     const auto width = [&m](const QString &t) { return m.textWidth ? m.textWidth(t) : int(t.size()) * 8; };
+    const auto labelWidth = [&m, &width](const QString &t) { return m.labelTextWidth ? m.labelTextWidth(t) : width(t); };
     const bool horizontal = style == FormStyle::Horizontal;
     const int w1 = width(QStringLiteral("1"));
     int n = horizontal ? 100 : 160;
@@ -159,12 +160,12 @@ void FormPlacement::place(FormModel &model, const FormFieldPlan &plan, FormStyle
             const int a = labels.left;
             left = maxlen < 2 * a ? *r.left - a * width(QStringLiteral("11")) : *r.left - w1 * maxlen;
         } else {
-            left = *r.left - width(*label->text + QLatin1Char(':'));
+            left = *r.left - labelWidth(*label->text + QLatin1Char(':'));
         }
         int labelTop = *r.top;
         if (kind == ElementKind::Edit || kind == ElementKind::ComboBox || kind == ElementKind::RadioGroup)
             labelTop = *r.top + (*r.height - m.labelFontHeight) / 2;
-        label->rect = LayoutRect::of(std::max(0, left), labelTop, width(*label->text), 21);
+        label->rect = LayoutRect::of(std::max(0, left), labelTop, labelWidth(*label->text), 21);
     }
 }
 

@@ -14,6 +14,7 @@ struct FormMetrics {
     int formFontHeight = 16;    // absolute pixel height of the form font
     int labelFontHeight = 16;
     std::function<int(const QString &)> textWidth; // in the canvas font
+    std::function<int(const QString &)> labelTextWidth; // in the labels' font; empty: textWidth
 };
 
 // The settings file's section "Label".

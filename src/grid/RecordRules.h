@@ -86,6 +86,11 @@ public:
     // batch writes that bypass the hooks (multi-row delete, clear, school batches).
     void requireRight(Right right);
 
+    // Data forms: a record put into edit takes the defaults of its empty fields.
+    void fillEmptyDefaults(RecordSet &rs);
+    // A default's text with the keywords TIME, DATETIME, YEAR, MONTH and DAY made values.
+    QString defaultValue(const QString &text) const;
+
     // The hint shown after a successful after-save statement ("记录更新成功!" by default).
     QString afterSaveHint() const;
 

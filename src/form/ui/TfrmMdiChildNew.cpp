@@ -143,8 +143,9 @@ void TfrmMdiChildNew::addRecord()
 
 void TfrmMdiChildNew::editRecord()
 {
-    if (m_session->records().state() == RecordSet::State::Browse && m_session->records().currentRow() >= 0)
-        m_session->commands().edit();
+    RecordSet &rs = m_session->records();
+    if (rs.state() == RecordSet::State::Browse && rs.currentRow() >= 0 && m_session->commands().edit())
+        m_session->rules().fillEmptyDefaults(rs);
     showRecord();
 }
 

@@ -215,6 +215,7 @@ void TfrmMdiChildNew::buildCard(QVBoxLayout *column)
     metrics.formFontHeight = form.height();
     metrics.labelFontHeight = form.height();
     metrics.textWidth = [canvas](const QString &t) { return canvas.horizontalAdvance(t); };
+    metrics.labelTextWidth = [form](const QString &t) { return form.horizontalAdvance(t); };
     LabelSettings labels;
     labels.align = m_ctx.ini.boolValue(QStringLiteral("Label"), QStringLiteral("LabelAlign"), true);
     labels.left = m_ctx.ini.intValue(QStringLiteral("Label"), QStringLiteral("Left"), 5);

@@ -173,12 +173,20 @@ TEST_F(DataFormTest, EachRecordRuleSaysTheGridsMessageAndKeepsTheInput)
     EXPECT_EQ(stored("2099001", "当前状态").toString(), "在读") << "the dictionary's default";
 }
 
-TEST_F(DataFormTest, NumberingAndTheAfterSaveStatementRunAsInTheGrid)
+TEST_F(DataFormTest, DefaultsNumberingAndTheAfterSaveStatementRunAsInTheGrid)
 {
     setDict("编号", "AutoAdd", true);
     setResource("学生卡片", "DDLSQL", "UPDATE 学生档案 SET 当前状态 = '休学' WHERE 编号 = :编号");
     const qlonglong next = Query::scalar(f.db, "SELECT max(" + q("编号") + ") FROM " + q("学生档案")).toLongLong() + 1;
+    Query::run(f.db, "UPDATE " + q("学生档案") + " SET " + q("当前状态") + " = NULL");
     auto form = openForm("学生卡片");
+    auto *state = qobject_cast<QComboBox *>(form->control("当前状态"));
+    EXPECT_EQ(state->currentText(), "");
+    form->action("actEdit")->trigger();
+    EXPECT_EQ(state->currentText(), "在读") << "an empty field takes its default on entering edit";
+    form->action("actCancel")->trigger();
+    EXPECT_EQ(state->currentText(), "");
+
     form->action("actAdd")->trigger();
     EXPECT_EQ(shown(*form, "编号"), QString::number(next));
     type(*form, "姓名", "Xin");
