@@ -28,6 +28,8 @@ void FormSession::open()
 {
     if (!m_shared) {
         m_own = std::make_unique<GridSession>(m_ctx, m_resource.grid);
+        // The first record shows before every key is read: the window releases them.
+        m_own->holdKeys();
         m_own->open();
         m_own->setUpRules();
     }

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 
 namespace vek {
@@ -40,6 +41,9 @@ void TfrmMdiChildNew::open()
     build();
     applyRights();
     applyMode();
+    // Every key is read once the first record is on screen; the count follows then.
+    connect(&m_session->grid(), &GridSession::keysLoaded, this, &TfrmMdiChildNew::showState);
+    QTimer::singleShot(0, this, [this] { m_session->grid().releaseKeys(); });
 }
 
 void TfrmMdiChildNew::openResource(AppContext &ctx, const GridResource &resource, QWidget *parent)
@@ -97,8 +101,11 @@ void TfrmMdiChildNew::showRecord()
 void TfrmMdiChildNew::showState()
 {
     RecordSet &rs = m_session->records();
-    const int count = rs.countKnown() ? rs.rowCount() : rs.keysRead();
-    m_count->setText(RecordCountText(rs.currentRow() < 0 ? -1 : rs.currentRow() + 1, count));
+    const int position = rs.currentRow() < 0 ? -1 : rs.currentRow() + 1;
+    if (rs.countKnown())
+        m_count->setText(RecordCountText(position, rs.rowCount()));
+    else // until every key is in
+        m_count->setText(position < 0 ? QStringLiteral("记录数") : QStringLiteral("%1/…").arg(position));
     const bool browsing = rs.state() == RecordSet::State::Browse;
     const bool editing = rs.state() == RecordSet::State::Edit || rs.state() == RecordSet::State::Insert;
     action("actSave")->setEnabled(editing);

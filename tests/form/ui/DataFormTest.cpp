@@ -316,6 +316,29 @@ TEST_F(DataFormTest, TheTeachersCardSitsSideBySideAndClosesByConfirmOrCancel)
     EXPECT_EQ(phone(), "13900000000") << "cancelled input is not saved";
 }
 
+TEST_F(DataFormTest, TheFirstRecordShowsBeforeEveryKeyIsRead)
+{
+    Query::run(f.db, "INSERT INTO usys_system (AppTitle, FirstTable, Flag, ShareFlag, PageCount) VALUES "
+                     "(:HostT, :HostTable, '0', :HostTrue, 1)",
+               {{":HostT", "成绩卡片"}, {":HostTable", "成绩流水"}, {":HostTrue", true}});
+    const int rows = count("成绩流水");
+    ASSERT_GT(rows, 1000);
+    TfrmMdiChildNew form(*f.ctx, FormResource::read(f.db, gridResource("成绩卡片")));
+    form.open();
+    RecordSet &rs = form.session().records();
+    EXPECT_FALSE(rs.keysComplete()) << "the keys wait until the first record is shown";
+    EXPECT_LT(rs.keysRead(), rows);
+    EXPECT_EQ(rs.currentRow(), 0);
+    EXPECT_EQ(shown(form, "流水号"), "1");
+    EXPECT_EQ(form.statusText(1), "1/…");
+    QTest::qWait(0); // the event loop turns: the keys are read now
+    form.session().grid().waitLoaded();
+    EXPECT_TRUE(rs.keysComplete());
+    EXPECT_EQ(form.statusText(1), QStringLiteral("1/%1").arg(rows));
+    form.action("actLast")->trigger();
+    EXPECT_EQ(shown(form, "流水号"), QString::number(rows));
+}
+
 VEK_BOTH_ENGINES(DataFormOnEngine);
 
 } // namespace
