@@ -7,14 +7,6 @@ namespace vek {
 
 namespace {
 
-int byteLength(const QString &text)
-{
-    int n = 0;
-    for (const QChar c : text)
-        n += c.unicode() < 0x80 ? 1 : 2;
-    return n;
-}
-
 const QString kShareMemo = QStringLiteral("ShareMemo");
 
 } // namespace
@@ -116,6 +108,14 @@ FormShape FormFieldPlan::shape() const
     for (const PlannedField &f : m_fields)
         s.fields << f.shape;
     return s;
+}
+
+int FormFieldPlan::byteLength(const QString &text)
+{
+    int n = 0;
+    for (const QChar c : text)
+        n += c.unicode() < 0x80 ? 1 : 2;
+    return n;
 }
 
 int FormFieldPlan::maxCaptionBytes() const

@@ -59,6 +59,8 @@ public:
     int pageCount() const { return m_pageCount; }
     // The largest caption length in bytes (a hanzi counts two), for label placement.
     int maxCaptionBytes() const;
+    // Length of text in bytes as the layout measures it: a hanzi counts two.
+    static int byteLength(const QString &text);
 
 private:
     QList<PlannedField> m_fields;

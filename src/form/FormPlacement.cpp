@@ -8,14 +8,6 @@ namespace vek {
 
 namespace {
 
-int byteLength(const QString &text)
-{
-    int n = 0;
-    for (const QChar c : text)
-        n += c.unicode() < 0x80 ? 1 : 2;
-    return n;
-}
-
 bool isBlobKind(ElementKind k)
 {
     return k == ElementKind::Memo || k == ElementKind::AttachmentBox || k == ElementKind::OleBox
@@ -141,7 +133,7 @@ void FormPlacement::place(FormModel &model, const FormFieldPlan &plan, FormStyle
             offset = 0;
             rowHeight = 0;
         } else if (horizontal && *r.left + *r.width + 10 < 550) {
-            offset = w1 * std::max(byteLength(f.column.name), byteLength(f.caption)) + *r.left + *r.width - n + 10;
+            offset = w1 * std::max(FormFieldPlan::byteLength(f.column.name), FormFieldPlan::byteLength(f.caption)) + *r.left + *r.width - n + 10;
         } else {
             if (i != fields.size() - 1)
                 top += rowHeight;

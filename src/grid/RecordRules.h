@@ -82,6 +82,16 @@ public:
     bool mayAdd() const { return m_mayUpdate && m_rights.add; }
     bool mayDelete() const { return m_mayUpdate && m_rights.remove; }
     RightsRecord rights() const { return m_rights; }
+    // The rights a window offers: adding and deleting are writes too, so without the
+    // update right neither is allowed.
+    RightsRecord windowRights() const
+    {
+        RightsRecord r = m_rights;
+        r.update = mayUpdate();
+        r.add = mayAdd();
+        r.remove = mayDelete();
+        return r;
+    }
     // Shows the refusal and throws RecordRefused unless the user has the right; for
     // batch writes that bypass the hooks (multi-row delete, clear, school batches).
     void requireRight(Right right);

@@ -241,12 +241,7 @@ bool TfrmMdiChildNew::setEditMode(bool on)
 
 RightsRecord TfrmMdiChildNew::rights() const
 {
-    const RecordRules &rules = m_session->rules();
-    RightsRecord r = rules.rights();
-    r.update = rules.mayUpdate();
-    r.add = rules.mayAdd();
-    r.remove = rules.mayDelete();
-    return r;
+    return m_session->rules().windowRights();
 }
 
 bool TfrmMdiChildNew::askToClose()
