@@ -6,13 +6,14 @@
 #include "BenchLibrary.h"
 #include "BenchServer.h"
 #include "BenchWindow.h"
+#include "FormBench.h"
 
 #include "grid/GridSession.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "platform/Prompter.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <benchmark/benchmark.h>
 
@@ -244,7 +245,10 @@ public:
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // The data form is a window: drawn off screen where there is no display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     try {
         lib = OpenLibrary();
@@ -262,6 +266,9 @@ int main(int argc, char **argv)
     registerPair(names[3], VekSortComplete, FloorSortComplete, 5);
     registerPair(names[4], VekScroll, FloorScroll, 5);
     RegisterAnalysisBenchmarks(*window, names);
+    SetUpFormBench(window->ctx);
+    names.push_back("form_open_1m");
+    registerPair("form_open_1m", VekFormOpen1m, VekFormOpen1k, 30);
     // With a server named (as ./test.sh names its cluster), the same against libpq.
     try {
         server = OpenServerLibrary();

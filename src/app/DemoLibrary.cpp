@@ -1,5 +1,7 @@
 #include "DemoLibrary.h"
 
+#include "DemoForms.h"
+
 #include "catalog/Catalog.h"
 #include "catalog/LibraryFile.h"
 #include "dictionary/DemoDictionary.h"
@@ -231,7 +233,7 @@ void FillDemoLibrary(TDModule &db, int scoreRows)
     createTable(db, QStringLiteral("学生档案"),
                 {{"编号", K::Text, "varchar(10)"}, {"姓名", K::Text}, {"性别", K::Text, "varchar(2)"},
                  {"出生日期", K::Date}, {"班级", K::Text}, {"入学成绩", K::Float},
-                 {"当前状态", K::Text, "varchar(10)"}, {"个人主页", K::Text, "varchar(100)"}},
+                 {"当前状态", K::Text, "varchar(10)"}, {"个人主页", K::Text, "varchar(100)"}, {"备注", K::Text, "text"}},
                 "students.csv");
     createTable(db, QStringLiteral("教师"),
                 {{"工号", K::Text, "varchar(10)"}, {"姓名", K::Text}, {"性别", K::Text, "varchar(2)"},
@@ -244,6 +246,7 @@ void FillDemoLibrary(TDModule &db, int scoreRows)
     createScoreLog(db, scoreRows);
     AddDemoDictionary(db);
     createResources(db);
+    AddDemoForms(db);
     createUsers(db);
     createRights(db);
     WriteAppTitle(db, QStringLiteral("育英学校信息管理"));

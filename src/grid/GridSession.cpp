@@ -102,6 +102,31 @@ bool GridSession::loadKeys(quint64 generation, const KeyQuery &query)
 {
     if (runsHere())
         return false;
+    if (m_holdKeys) {
+        m_heldKeys = HeldKeys{generation, query.detached()};
+        return true;
+    }
+    startKeys(generation, query);
+    return true;
+}
+
+void GridSession::holdKeys()
+{
+    m_holdKeys = true;
+}
+
+void GridSession::releaseKeys()
+{
+    m_holdKeys = false;
+    if (!m_heldKeys)
+        return;
+    const HeldKeys held = *m_heldKeys;
+    m_heldKeys.reset();
+    startKeys(held.generation, held.query);
+}
+
+void GridSession::startKeys(quint64 generation, const KeyQuery &query)
+{
     m_loader->start(
         GridLoader::Part::Keys,
         [this, generation, q = query.detached()](TDModule &db, const GridLoader::Cancelled &cancelled) {
@@ -112,7 +137,6 @@ bool GridSession::loadKeys(quint64 generation, const KeyQuery &query)
             });
         },
         [this, generation](const QString &reason) { keysFailed(generation, reason); });
-    return true;
 }
 
 void GridSession::keysFailed(quint64 generation, const QString &reason)
@@ -132,16 +156,19 @@ void GridSession::keysFailed(quint64 generation, const QString &reason)
 
 void GridSession::dropKeys()
 {
+    m_heldKeys.reset();
     m_loader->cancel(GridLoader::Part::Keys);
 }
 
 void GridSession::awaitKeys()
 {
+    releaseKeys(); // someone needs them now
     m_loader->wait(GridLoader::Part::Keys);
 }
 
 void GridSession::waitLoaded()
 {
+    releaseKeys();
     m_loader->waitAll();
 }
 

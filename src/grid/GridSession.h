@@ -110,6 +110,12 @@ public:
     bool requestFooters();
     const FooterResult &footerValues() const { return m_footerValues; }
 
+    // A window that shows one record first (a data form) holds the background read of
+    // every key until that record is on screen; anything that needs the keys sooner
+    // starts it at once.
+    void holdKeys();
+    void releaseKeys();
+
     GridLoader &loader() { return *m_loader; }
     // Blocks until the work started so far is in and delivered (tests, benchmarks).
     void waitLoaded();
@@ -123,6 +129,7 @@ Q_SIGNALS:
 private:
     void readFields();
     bool loadKeys(quint64 generation, const KeyQuery &query) override;
+    void startKeys(quint64 generation, const KeyQuery &query);
     void dropKeys() override;
     void awaitKeys() override;
     void keysFailed(quint64 generation, const QString &reason);
@@ -142,6 +149,12 @@ private:
     QList<GridField> m_fields;
     FooterResult m_footerValues;
     QString m_footerKey; // what the values at hand were asked for
+    struct HeldKeys {
+        quint64 generation = 0;
+        KeyQuery query;
+    };
+    bool m_holdKeys = false;
+    std::optional<HeldKeys> m_heldKeys;
 };
 
 } // namespace vek

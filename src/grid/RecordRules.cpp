@@ -221,27 +221,44 @@ QVariant RecordRules::autoNumber(const RecordSet &rs, const ColumnInfo &column) 
     return next.isEmpty() ? QVariant() : QVariant(next);
 }
 
+QString RecordRules::defaultValue(const QString &text) const
+{
+    const QDateTime now = m_clock.now();
+    const QString keyword = text.trimmed().toUpper();
+    if (keyword == QLatin1String("TIME"))
+        return now.time().toString(QStringLiteral("HH:mm:ss"));
+    if (keyword == QLatin1String("DATETIME"))
+        return now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (keyword == QLatin1String("YEAR"))
+        return QString::number(now.date().year());
+    if (keyword == QLatin1String("MONTH"))
+        return QString::number(now.date().month());
+    if (keyword == QLatin1String("DAY"))
+        return QString::number(now.date().day());
+    return text;
+}
+
+void RecordRules::fillEmptyDefaults(RecordSet &rs)
+{
+    if (!m_enabled)
+        return;
+    for (const FieldText &d : m_defaults) {
+        try {
+            if (rs.columnIndex(d.field) >= 0 && isEmptyValue(rs.value(d.field)))
+                assign(rs, d.field, defaultValue(d.text));
+        } catch (const std::exception &) {
+            // A default that does not fit its field is left out, as on a new record.
+        }
+    }
+}
+
 void RecordRules::onNewRecord(RecordSet &rs)
 {
     m_snapshot.clear();
     if (!m_enabled)
         return;
-    const QDateTime now = m_clock.now();
-    for (const FieldText &d : m_defaults) {
-        const QString keyword = d.text.trimmed().toUpper();
-        QString value = d.text;
-        if (keyword == QLatin1String("TIME"))
-            value = now.time().toString(QStringLiteral("HH:mm:ss"));
-        else if (keyword == QLatin1String("DATETIME"))
-            value = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        else if (keyword == QLatin1String("YEAR"))
-            value = QString::number(now.date().year());
-        else if (keyword == QLatin1String("MONTH"))
-            value = QString::number(now.date().month());
-        else if (keyword == QLatin1String("DAY"))
-            value = QString::number(now.date().day());
-        assign(rs, d.field, value);
-    }
+    for (const FieldText &d : m_defaults)
+        assign(rs, d.field, defaultValue(d.text));
     for (const QString &f : m_autoAdd) {
         const int i = rs.columnIndex(f);
         if (i < 0)

@@ -83,6 +83,16 @@ public:
     bool mayAdd() const { return m_mayUpdate && m_rights.add; }
     bool mayDelete() const { return m_mayUpdate && m_rights.remove; }
     RightsRecord rights() const { return m_rights; }
+    // The rights a window offers: adding and deleting are writes too, so without the
+    // update right neither is allowed.
+    RightsRecord windowRights() const
+    {
+        RightsRecord r = m_rights;
+        r.update = mayUpdate();
+        r.add = mayAdd();
+        r.remove = mayDelete();
+        return r;
+    }
     // Shows the refusal and throws RecordRefused unless the user has the right; for
     // batch writes that bypass the hooks (multi-row delete, clear, school batches).
     void requireRight(Right right);
@@ -91,6 +101,10 @@ public:
     // no range, no after-save statement), so it may be written to many rows in one
     // statement.
     bool writesFreely(const QString &field) const;
+    // Data forms: a record put into edit takes the defaults of its empty fields.
+    void fillEmptyDefaults(RecordSet &rs);
+    // A default's text with the keywords TIME, DATETIME, YEAR, MONTH and DAY made values.
+    QString defaultValue(const QString &text) const;
 
     // The hint shown after a successful after-save statement ("记录更新成功!" by default).
     QString afterSaveHint() const;

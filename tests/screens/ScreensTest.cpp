@@ -9,6 +9,8 @@
 #include "catalog/ui/ResourceTreeView.h"
 #include "catalog/ui/TfrmConnectdb.h"
 #include "catalog/ui/TfrmOrder.h"
+#include "form/ui/TfrmMdiChildNew.h"
+#include "app/GridHandOver.h"
 #include "grid/ui/ClassificationPane.h"
 #include "dictionary/ui/TfrmDict.h"
 #include "grid/GridTableModel.h"
@@ -28,7 +30,9 @@
 #include <QDir>
 #include <QAction>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPixmap>
+#include <QTabWidget>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
@@ -191,3 +195,65 @@ TEST(Screens, SystemWindows)
     render(online, "online-users");
     EXPECT_EQ(online.onlineCount(), 1);
 }
+
+namespace {
+
+GridResource formResource(test::DemoFixture &f, const QString &title)
+{
+    const int id = Query::scalar(f.db, "SELECT id FROM usys_system WHERE AppTitle = :HostTitle", {{":HostTitle", title}}).toInt();
+    return GridResourceFor(LoadCurrentResource(*f.ctx, id), false);
+}
+
+} // namespace
+
+TEST(Screens, DataForms)
+{
+    test::DemoFixture f;
+    f.db.openSqliteFile(f.libraryPath());
+    f.ctx->user.name = "admin";
+    f.ctx->user.level = 0;
+    {
+        TfrmMdiChildNew form(*f.ctx, FormResource::read(f.db, formResource(f, "学生卡片")));
+        form.open();
+        form.session().grid().waitLoaded();
+        render(form, "form-student");
+        form.pages()->setCurrentIndex(1);
+        render(form, "form-student-page2");
+        form.reject();
+    }
+    TfrmMdiChildNew teachers(*f.ctx, FormResource::read(f.db, formResource(f, "教师卡片")));
+    teachers.open();
+    render(teachers, "form-teacher");
+    teachers.reject();
+}
+
+TEST(Screens, GridWithItsDataForm)
+{
+    test::DemoFixture f;
+    const auto window = mainWindow(f, 1280, 760);
+    TfrmMain &main = *window;
+    ASSERT_TRUE(logIn(main, f));
+    const int id = Query::scalar(f.db, "SELECT id FROM usys_system WHERE AppTitle = :HostTitle", {{":HostTitle", "学生卡片"}}).toInt();
+    main.shell().opener().openResource(id, QStringLiteral("学生卡片"), Picture::Grid);
+    auto *grid = qobject_cast<TfrmDBGrid *>(main.shell().opener().openWindow(id));
+    ASSERT_NE(grid, nullptr) << f.prompter.texts().join("\n").toStdString();
+    grid->session().waitLoaded();
+    grid->moveTo(3);
+    main.show();
+    QApplication::processEvents();
+    bool shown = false;
+    test::onModal([&](QDialog *dlg) {
+        // The form over the main window, as the user sees them.
+        QPixmap shot = main.grab();
+        const QPixmap form = dlg->grab();
+        QPainter p(&shot);
+        p.drawPixmap((shot.width() - form.width()) / 2, (shot.height() - form.height()) / 2, form);
+        p.end();
+        QDir().mkpath(VEK_SCREENS_DIR);
+        shown = shot.save(QDir(VEK_SCREENS_DIR).filePath("grid-with-form.png"));
+        dlg->reject();
+    });
+    grid->action("actDetail")->trigger();
+    EXPECT_TRUE(shown);
+}
+

@@ -9,6 +9,7 @@
 #include "catalog/ResourceTree.h"
 #include "catalog/ui/ResourcePictures.h"
 #include "catalog/ui/ResourceTreeView.h"
+#include "form/ui/TfrmMdiChildNew.h"
 #include "grid/ui/TfrmDBGrid.h"
 #include "platform/AppPaths.h"
 #include "platform/DbError.h"
@@ -56,6 +57,10 @@ void ResourceOpener::registerKinds()
     using Gate = ResourceKinds::Gate;
     m_kinds.addKind(ResourceKind::Grid, [this](const CurrentResource &r) {
         showGrid(GridResourceFor(r, m_shell.session().browsing()));
+    });
+    // A data form is shown modally over its own records.
+    m_kinds.addKind(ResourceKind::DataForm, [this](const CurrentResource &r) {
+        TfrmMdiChildNew::openResource(m_ctx, GridResourceFor(r, false), &m_main);
     });
     m_kinds.addKind(ResourceKind::External, [this](const CurrentResource &r) { openExternal(r); });
     m_kinds.addKind(ResourceKind::Module, [this](const CurrentResource &r) { openByTitle(r.title); });
@@ -217,6 +222,10 @@ TfrmDBGrid *ResourceOpener::showGrid(const GridResource &g)
         return nullptr;
     }
     connect(grid, &TfrmDBGrid::statusText, &m_main, &TfrmMain::setStatusText);
+    if (g.formEditing)
+        grid->setRecordEditor([this](TfrmDBGrid &shown, const QString &mode) {
+            TfrmMdiChildNew::editGridRecord(m_ctx, shown.session(), mode, &shown);
+        });
     QMdiSubWindow *sub = mdi->addSubWindow(grid);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     connect(mdi, &QMdiArea::subWindowActivated, grid, [grid, sub](QMdiSubWindow *active) {

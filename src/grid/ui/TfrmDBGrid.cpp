@@ -171,7 +171,8 @@ void TfrmDBGrid::buildActions()
         a->setToolTip(a->text() + QStringLiteral("（尚未提供）"));
     };
     m_toolBar->addAction(addAction("actDetail", "详细"));
-    notYet(action("actDetail"));
+    connect(action("actDetail"), &QAction::triggered, this, [this] { editInForm(QStringLiteral("display")); });
+    notYet(action("actDetail")); // until a record editor is given
     m_toolBar->addAction(addAction("actAdd", "添加"));
     connect(action("actAdd"), &QAction::triggered, this, [this] { addRecord(); });
     m_toolBar->addAction(addAction("actModify", "修改", &TfrmDBGrid::editRecord));

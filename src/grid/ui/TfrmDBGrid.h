@@ -120,6 +120,13 @@ public:
     bool showRow(int row) override;
     bool setCurrentValue(const QString &field, const QVariant &value, QString *error) override;
 
+    // The data form that edits this grid's records for a resource with form editing:
+    // "添加", "修改" and "详细" open it in the mode "add", "edit" or "display".
+    using RecordEditor = std::function<void(TfrmDBGrid &grid, const QString &mode)>;
+    void setRecordEditor(RecordEditor editor);
+    // Runs the record editor in mode, then shows what it changed.
+    void editInForm(const QString &mode);
+
 Q_SIGNALS:
     void statusText(int panel, const QString &text);
     void editModeChanged(bool on);
@@ -204,6 +211,7 @@ private:
     bool m_activatedBefore = false;
     bool m_editMode = false;
     bool m_queryShown = false; // the rows are the query builder's result
+    RecordEditor m_recordEditor;
 };
 
 } // namespace vek

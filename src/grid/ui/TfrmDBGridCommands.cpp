@@ -249,13 +249,7 @@ bool TfrmDBGrid::settle(SettleChoice choice)
 
 RightsRecord TfrmDBGrid::rights() const
 {
-    // Adding and deleting are writes too: without the update right neither is allowed.
-    const RecordRules &rules = m_session->rules();
-    RightsRecord r = rules.rights();
-    r.update = rules.mayUpdate();
-    r.add = rules.mayAdd();
-    r.remove = rules.mayDelete();
-    return r;
+    return m_session->rules().windowRights();
 }
 
 RecordSource TfrmDBGrid::recordSource() const

@@ -11,6 +11,7 @@
 #include "platform/Prompter.h"
 #include "platform/TDModule.h"
 
+#include <QAction>
 #include <QTableView>
 
 namespace vek {
@@ -43,11 +44,12 @@ bool TfrmDBGrid::settleEdit(bool askFirst)
 
 void TfrmDBGrid::addRecord(bool copyCurrent)
 {
-    if (m_session->resource().formEditing) {
-        m_ctx.prompter.info(QStringLiteral("数据窗体尚未提供，请在表格中编辑。"));
-    }
     if (!settleEdit())
         return;
+    if (m_session->resource().formEditing && m_recordEditor && !copyCurrent) {
+        editInForm(QStringLiteral("add"));
+        return;
+    }
     setEditMode(m_session->mayUpdate()); // without the right the rules refuse and say so
     if (!m_commands->add(copyCurrent))
         return;
@@ -86,6 +88,28 @@ void TfrmDBGrid::applyEditable()
     m_session->model().setEditable(m_editMode && m_session->mayUpdate() && !m_session->records().readOnly());
 }
 
+void TfrmDBGrid::setRecordEditor(RecordEditor editor)
+{
+    m_recordEditor = std::move(editor);
+    QAction *detail = action("actDetail");
+    detail->setEnabled(bool(m_recordEditor));
+    detail->setToolTip(detail->text());
+}
+
+void TfrmDBGrid::editInForm(const QString &mode)
+{
+    if (!m_recordEditor || !settleEdit())
+        return;
+    m_delegate->discardOpenEditor();
+    m_recordEditor(*this, mode);
+    // The form left the records where the user was; a record it could not save is not
+    // left half-edited behind the grid.
+    RecordSet &rs = m_session->records();
+    if (rs.state() != RecordSet::State::Browse && rs.state() != RecordSet::State::Inactive)
+        rs.cancel();
+    afterCommand(true, true);
+}
+
 void TfrmDBGrid::cancelEdit()
 {
     m_delegate->discardOpenEditor();
@@ -106,6 +130,10 @@ void TfrmDBGrid::editRecord()
 {
     if (!settleEdit() || m_session->records().currentRow() < 0)
         return;
+    if (m_session->resource().formEditing && m_recordEditor) {
+        editInForm(QStringLiteral("edit"));
+        return;
+    }
     setEditMode(m_session->mayUpdate());
     if (m_commands->edit() && m_table->currentIndex().isValid())
         m_table->edit(m_table->currentIndex());

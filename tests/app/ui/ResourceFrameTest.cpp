@@ -6,6 +6,7 @@
 #include "grid/ui/TfrmDBGrid.h"
 #include "platform/Query.h"
 #include "support/DemoFixture.h"
+#include "support/ModalDialog.h"
 #include "support/TestSupport.h"
 
 #include <QMdiArea>
@@ -64,8 +65,13 @@ TEST_F(ResourceFrame, KindsAndTitlesOpenThroughTheRegistryAlone)
 {
     login("admin");
     const int form = addResource(QStringLiteral("学生卡片"), "0");
+    QString shown;
+    test::onModal([&](QDialog *dlg) {
+        shown = dlg->objectName() + ":" + dlg->windowTitle();
+        dlg->reject();
+    });
     opener().openResource(form, QStringLiteral("学生卡片"), Picture::DataForm);
-    EXPECT_EQ(f.prompter.lastText(), "模块“学生卡片（数据窗体）”在本资源库中不可用。") << "no window for the kind yet";
+    EXPECT_EQ(shown, "TfrmMdiChildNew:学生卡片") << "the data form, shown modally";
 
     QList<int> opened;
     opener().kinds().addKind(ResourceKind::DataForm, [&](const CurrentResource &r) { opened << r.id; });
