@@ -32,9 +32,10 @@ void ShellSession::libraryOpened(const QString &path)
     setState(State::Library);
 }
 
-void ShellSession::browsingStarted()
+void ShellSession::browsingStarted(bool readOnlyCopy)
 {
     m_libraryPath.clear();
+    m_readOnlyCopy = readOnlyCopy;
     m_ctx.user.level = 1;
     setState(State::Browsing);
     Q_EMIT userChanged();
@@ -49,6 +50,7 @@ void ShellSession::userLoggedIn(const CurrentUser &user)
 void ShellSession::closed()
 {
     m_libraryPath.clear();
+    m_readOnlyCopy = false;
     m_ctx.user = CurrentUser{};
     m_ctx.shownResourceTitles.clear();
     setState(State::Closed);

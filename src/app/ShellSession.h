@@ -34,8 +34,10 @@ public:
 
     // A library's catalog is open; login follows. The path is empty for a server.
     void libraryOpened(const QString &path = {});
-    // A database is browsed as plain tables: its user counts as an ordinary user.
-    void browsingStarted();
+    // A database is browsed as plain tables: its user counts as an ordinary user. A copy
+    // of another program's file is browsed read-only.
+    void browsingStarted(bool readOnlyCopy = false);
+    bool browsingCopy() const { return browsing() && m_readOnlyCopy; }
     // The user logged in (or a new library is used as its system user).
     void userLoggedIn(const CurrentUser &user);
     // The library is closed (or failed to open): no user, no shown resources.
@@ -51,6 +53,7 @@ private:
     AppContext &m_ctx;
     State m_state = State::Closed;
     QString m_libraryPath;
+    bool m_readOnlyCopy = false;
 };
 
 } // namespace vek

@@ -37,6 +37,7 @@ struct GridResource {
     QString numberingGroupField;
     bool groupCounts = false;
     bool browseMode = false;   // a plain table of a library without catalog
+    bool readOnly = false;     // a copy of another program's file: nothing is written
 };
 
 // A field the find bar and the classification field list offer.

@@ -61,7 +61,9 @@ TEST(ShellActions, AvailabilityFollowsLibraryLevelGridAndEditing)
         {"actEdit", false, false, false, false, true, true},
         {"actAddRecord", false, false, false, false, false, true},    // only while "编辑" is ticked
         {"actClearRecords", false, false, false, false, false, true},
-        {"actReplace", false, false, false, false, false, false},     // its window is not built yet
+        {"actReplace", false, false, false, false, false, true},      // a record action
+        {"actQuery", false, false, false, false, true, true},         // tools on the active window
+        {"actStatResult", false, false, false, false, false, false},  // its window is not built yet
     };
     for (const auto &c : cases) {
         const ShellActionDef *d = FindShellAction(c.action);

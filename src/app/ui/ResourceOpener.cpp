@@ -302,6 +302,7 @@ void ResourceOpener::openDataTable(const QString &table)
     g.title = table;
     g.table = table;
     g.browseMode = true;
+    g.readOnly = m_shell.session().browsingCopy();
     showGrid(g);
 }
 

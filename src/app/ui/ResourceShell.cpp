@@ -15,11 +15,13 @@
 #include "catalog/ServerConnection.h"
 #include "catalog/ui/ResourceTreeView.h"
 #include "catalog/ui/TfrmConnectdb.h"
+#include "import/ForeignCopy.h"
 #include "platform/AppPaths.h"
 #include "platform/DbError.h"
 #include "platform/IniFile.h"
 #include "platform/Prompter.h"
 #include "platform/TDModule.h"
+#include "platform/VekError.h"
 #include "security/LoginSession.h"
 #include "security/UserAccounts.h"
 #include "security/ui/TfrmLogin.h"
@@ -33,6 +35,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QProgressDialog>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -43,6 +46,8 @@ const QString kNoRights = QStringLiteral("您没有权利使用本模块或打�
 const QString kLoginFirst = QStringLiteral("请登录后使用本模块！");
 
 } // namespace
+
+ResourceShell::~ResourceShell() = default;
 
 ResourceShell::ResourceShell(TfrmMain &main, AppContext &ctx)
     : QObject(&main), m_main(main), m_ctx(ctx), m_session(new ShellSession(ctx, this))
@@ -109,6 +114,8 @@ void ResourceShell::openWithDialog()
         openLibraryFile(file);
     else if (index == 1)
         openBrowseFile(file);
+    else if (index < filters.size() - 1)
+        openForeignFile(file);
     else
         m_ctx.prompter.message(Prompter::systemCaption(),
                                QStringLiteral("这种数据源需要数据导入模块，请用\"导入数据表\"将它的表复制到资源库中。"),
@@ -145,6 +152,34 @@ bool ResourceShell::openBrowseFile(const QString &path)
     return true;
 }
 
+bool ResourceShell::openForeignFile(const QString &path)
+{
+    auto copy = std::make_unique<ForeignCopy>(path);
+    QProgressDialog progress(QStringLiteral("正在读入外部数据表，请稍等..."), QStringLiteral("取消"), 0, 0, window());
+    progress.setWindowTitle(Prompter::systemCaption());
+    progress.setMinimumDuration(500);
+    std::optional<QStringList> tables;
+    try {
+        m_ctx.db.createSqliteFile(copy->libraryPath());
+        tables = copy->load(m_ctx.db, [&](const QString &table, qint64 rows) {
+            progress.setLabelText(QStringLiteral("正在读入%1：%2条记录").arg(table).arg(rows));
+            QCoreApplication::processEvents();
+            return !progress.wasCanceled();
+        });
+    } catch (const VekError &e) {
+        m_ctx.prompter.message(Prompter::systemCaption(), e.message(), Prompter::Icon::Error);
+    }
+    if (!tables) {
+        resetToNoLibrary();
+        return false;
+    }
+    m_foreign = std::move(copy);
+    enterBrowseMode(true);
+    m_main.setWindowTitle(QFileInfo(path).fileName() + QStringLiteral("（只读）"));
+    m_main.setStatusText(1, QStringLiteral("按只读方式浏览外部文件；要保留一个表，请用“导入数据表”把它导入资源库。"));
+    return true;
+}
+
 void ResourceShell::showLibraryCaption(const QString &path)
 {
     try {
@@ -178,6 +213,7 @@ void ResourceShell::resetToNoLibrary()
 {
     m_main.stopMessageTimer();
     CloseLibrary(m_ctx.db);
+    m_foreign.reset(); // the private copy goes with it
     m_session->closed();
     m_main.resourcePanel()->dataTableList()->clear();
     m_views->treeView()->clear();
@@ -191,9 +227,9 @@ void ResourceShell::resetToNoLibrary()
     m_main.updateActions();
 }
 
-void ResourceShell::enterBrowseMode()
+void ResourceShell::enterBrowseMode(bool readOnlyCopy)
 {
-    m_session->browsingStarted();
+    m_session->browsingStarted(readOnlyCopy);
     m_views->fillDataTables();
     m_main.resourcePanel()->showView(ResourcePanel::View::DataTables);
     m_main.resourcePanel()->expand();

@@ -5,11 +5,13 @@
 
 #include <QObject>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <utility>
 
 namespace vek {
 
+class ForeignCopy;
 class ResourceOpener;
 class ResourceViews;
 class ShellSession;
@@ -23,12 +25,16 @@ class ResourceShell : public QObject {
     Q_OBJECT
 public:
     ResourceShell(TfrmMain &main, AppContext &ctx);
+    ~ResourceShell() override;
 
     // Library files and connections.
     bool newLibrary(const QString &chosenPath = {});
     void openWithDialog();
     bool openLibraryFile(const QString &path);
     bool openBrowseFile(const QString &path);
+    // Another program's file (Access, Excel, dBase, Paradox, text): its tables are copied
+    // into a private library and browsed read-only as plain tables.
+    bool openForeignFile(const QString &path);
     bool closeLibrary(bool ask);
     // Before another source is connected: asks "确认要关闭当前项目吗?" and closes the
     // library; false when it stays open.
@@ -75,7 +81,7 @@ private:
     void resetToNoLibrary();
     // Closes the windows on the library; false when one stays open (a pending edit).
     bool closeWindows();
-    void enterBrowseMode();
+    void enterBrowseMode(bool readOnlyCopy = false);
     void showLibraryCaption(const QString &path);
     // A server database is connected: log in to its catalog, offer to create one, or
     // say why it cannot be used.
@@ -91,6 +97,8 @@ private:
     ShellSession *m_session = nullptr;
     std::optional<std::pair<QString, QString>> m_unattended;
     StartupChoice m_lastLibrary; // what loginAgain opens
+    std::unique_ptr<ForeignCopy> m_foreign; // the copy browsed, while it is
+
 };
 
 } // namespace vek

@@ -69,6 +69,12 @@ bool TfrmDBGrid::setEditMode(bool on)
         return true;
     if (!on && !settleEdit())
         return false; // the user stays with the record being edited
+    if (on && m_session->resource().readOnly) {
+        m_ctx.prompter.message(Prompter::systemCaption(),
+                               QStringLiteral("这是外部文件的只读副本，不能修改。要修改数据，请先用“导入数据表”把表导入资源库。"),
+                               Prompter::Icon::Information);
+        return false;
+    }
     if (on && !m_session->mayUpdate()) {
         try {
             m_session->rules().requireRight(Right::Update);
