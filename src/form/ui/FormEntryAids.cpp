@@ -176,10 +176,13 @@ void FormEntryAids::showField(const Attached &a)
             const auto item = ChoiceItems::itemForCode(items, value);
             box->setToolTip(value.isEmpty() ? QString() : a.field.name + ':' + (item ? item->code : value));
             const QString shown = item ? item->name : value;
-            if (box->isEditable())
+            if (box->isEditable()) {
                 box->setEditText(shown);
-            else
-                box->setCurrentIndex(item ? items.indexOf(item->code + '|' + item->name) : -1);
+            } else {
+                // A list of names alone holds the value itself, without a "code|" before it.
+                const qsizetype index = item ? items.indexOf(item->code + '|' + item->name) : items.indexOf(value);
+                box->setCurrentIndex(int(index));
+            }
         } else if (box->isEditable()) {
             box->setEditText(value);
         } else {

@@ -132,6 +132,9 @@ QWidget *FormFieldBinder::makeWidget(const FormElement &e, const PlannedField &f
         auto *c = new QComboBox(page);
         c->setObjectName(QStringLiteral("DBComboBox") + suffix);
         c->setEditable(!f.facts.input.chooseOnly);
+        c->setEnabled(!readOnly);
+        if (m_choicesByAids)
+            return c;
         for (const QString &line : f.facts.input.choices)
             c->addItem(choiceName(line), choiceCode(line));
         c->setEnabled(!readOnly);
@@ -241,6 +244,14 @@ void FormFieldBinder::show(const Binding &b)
     switch (b.kind) {
     case ElementKind::ComboBox: {
         auto *c = static_cast<QComboBox *>(b.widget);
+        if (m_choicesByAids) {
+            // The aids' items are the list's lines; a lookup's name is shown by the aids.
+            const int i = c->findText(text);
+            c->setCurrentIndex(i);
+            if (c->isEditable() && i < 0)
+                c->setEditText(text);
+            break;
+        }
         const int i = c->findData(text);
         if (c->isEditable()) {
             c->setCurrentIndex(i);

@@ -29,6 +29,9 @@ public:
     // when that was refused (the control then shows the record again).
     void setBeginEdit(std::function<bool()> beginEdit) { m_beginEdit = std::move(beginEdit); }
 
+    // Choice lists and lookups are left to the form's entry aids: combo boxes are made
+    // empty and neither filled, shown nor written here.
+    void setChoicesByAids(bool on) { m_choicesByAids = on; }
     // Makes the control of element e (a data control) for field f on page.
     QWidget *create(const FormElement &e, const PlannedField &f, QWidget *page, const QFont &font, bool readOnly);
 
@@ -56,6 +59,7 @@ private:
         PlannedField field;
         ElementKind kind = ElementKind::Edit;
     };
+    bool m_choicesByAids = false;
     void show(const Binding &b);
     void write(const Binding &b, const QVariant &value);
     QWidget *makeWidget(const FormElement &e, const PlannedField &f, QWidget *page, bool readOnly);

@@ -1,5 +1,7 @@
 #include "TfrmMdiChildNew.h"
 
+#include "FormEntryAids.h"
+
 #include "FormFieldBinder.h"
 
 #include "grid/PendingEdit.h"
@@ -31,7 +33,9 @@ TfrmMdiChildNew::TfrmMdiChildNew(AppContext &ctx, FormResource resource, GridSes
 
 TfrmMdiChildNew::~TfrmMdiChildNew()
 {
-    delete m_binder; // before the session whose records it shows
+    delete m_aids; // these two before the session whose records they show
+    m_aids = nullptr;
+    delete m_binder;
     m_binder = nullptr;
 }
 
@@ -95,6 +99,8 @@ QString TfrmMdiChildNew::statusText(int panel) const
 void TfrmMdiChildNew::showRecord()
 {
     m_binder->load();
+    if (m_aids)
+        m_aids->showRecord();
     showState();
 }
 

@@ -16,6 +16,7 @@ class QVBoxLayout;
 
 namespace vek {
 
+class FormEntryAids;
 class FormFieldBinder;
 
 // A data form: one record of a table at a time as a card, one control per field on one or
@@ -69,6 +70,10 @@ public:
     bool editMode() const override;
     bool setEditMode(bool on) override;
     RightsRecord rights() const override;
+    RecordSource recordSource() const override;
+    bool showQuery(const Condition &condition, const QString &orderBy, QString *error) override;
+    bool showsQuery() const override { return m_queryShown; }
+    bool showRow(int row) override;
 
     void done(int result) override;
 
@@ -93,6 +98,8 @@ private:
     std::unique_ptr<FormSession> m_session;
     QString m_mode;
     FormFieldBinder *m_binder = nullptr;
+    FormEntryAids *m_aids = nullptr; // lookups, search lists, ranges, dates, calculated fields
+    bool m_queryShown = false;       // the records are the query builder's result
     QToolBar *m_bar = nullptr;
     QToolBar *m_confirmBar = nullptr;
     QToolBar *m_navigator = nullptr;

@@ -1,7 +1,10 @@
 // Building a data form: chrome, command bars, pages and the controls on them.
 #include "TfrmMdiChildNew.h"
 
+#include "FormEntryAids.h"
+
 #include "FormFieldBinder.h"
+#include "analysis/ui/TfrmQuery.h"
 
 #include "form/FormPlacement.h"
 #include "dictionary/FieldDictionary.h"
@@ -13,6 +16,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -134,13 +138,17 @@ void TfrmMdiChildNew::buildCommands()
     m_bar->addAction(addAction("actNext", "下一条"));
     m_bar->addAction(addAction("actLast", "最末条"));
     m_bar->addAction(addAction("actRefresh", "刷新"));
-    for (const char *name : {"actPrint|打印", "actQuery|查询", "actAdvanced|高级", "actStatistics|统计"}) {
+    QAction *advanced = addAction("actAdvanced", "高级", "组合查询");
+    connect(advanced, &QAction::triggered, this, [this] { TfrmQuery::RunQueryBuilder(m_ctx, *this, this); });
+    for (const char *name : {"actPrint|打印", "actQuery|查询", "actStatistics|统计"}) {
         const QStringList parts = QString::fromUtf8(name).split(QLatin1Char('|'));
         QAction *a = addAction(parts[0], parts[1]);
         // Their windows are not part of the program yet.
         a->setEnabled(false);
         a->setToolTip(parts[1] + QStringLiteral("（尚未提供）"));
         m_bar->addAction(a);
+        if (parts[0] == u"actQuery")
+            m_bar->addAction(advanced);
     }
     m_bar->addAction(addAction("actClose", "关闭"));
     action("actCard")->setEnabled(false);
@@ -232,6 +240,11 @@ void TfrmMdiChildNew::buildCard(QVBoxLayout *column)
     const int pageCount = s.model().pageCount();
     m_binder = new FormFieldBinder(s.records(), this);
     m_binder->setBeginEdit([this] { return beginEdit(); });
+    m_binder->setChoicesByAids(true);
+    m_aids = new FormEntryAids(m_ctx.db, m_ctx.prompter, m_ctx.clock, s.records(), s.grid().dictionaryKey(), this);
+    // What the aids write (a chosen code, a picked day) puts the record into edit state.
+    connect(m_aids, &FormEntryAids::fieldChanged, this, [this] { showState(); });
+    connect(m_binder, &FormFieldBinder::edited, m_aids, &FormEntryAids::showCalcBoxes);
     for (int p = 1; p <= pageCount; ++p) {
         auto *scroll = new QScrollArea(m_tabs);
         scroll->setFrameShape(QFrame::NoFrame);
@@ -295,13 +308,15 @@ void TfrmMdiChildNew::buildPage(QWidget *panel, int page)
                 l->resize(l->sizeHint().width(), l->height());
             w = l;
         } else if (e.kind == ElementKind::CalcBox) {
-            // The calculated value is filled in by the entry aids.
-            auto *box = new QLabel(panel);
+            // The calculated value is filled in by the entry aids, record by record.
+            auto *box = new QLineEdit(panel);
             box->setObjectName(QStringLiteral("CalcField"));
             box->setProperty("vekExpression", e.calcExpression());
-            box->setFrameShape(e.border ? QFrame::Box : QFrame::NoFrame);
+            box->setReadOnly(true);
+            box->setFrame(e.border);
             box->setToolTip(e.calcCaption());
             place(box, e.rect);
+            m_aids->attachCalcBox(box, e.calcCaption() + ':' + e.calcExpression());
             w = box;
         } else {
             auto *frame = new QFrame(panel);
@@ -330,9 +345,12 @@ void TfrmMdiChildNew::buildPage(QWidget *panel, int page)
 
 void TfrmMdiChildNew::attachEntryAids(QWidget *control, const PlannedField &field)
 {
-    // Calculated fields, the date picker, search lists and range checks attach here.
-    Q_UNUSED(control);
-    Q_UNUSED(field);
+    // A field the user may not read shows nothing, aids included.
+    if (!field.facts.readable)
+        return;
+    FormEntryField f = m_aids->describe(field.column.name);
+    f.readOnly = f.readOnly || field.facts.readOnly || field.column.autoIncrement || !m_session->mayUpdate();
+    m_aids->attach(control, f);
 }
 
 void TfrmMdiChildNew::applyRights()

@@ -1,8 +1,11 @@
 #include "DataFormFixture.h"
 
+#include "analysis/ui/TfrmQuery.h"
+
 #include "grid/ui/TfrmDBGrid.h"
 #include "platform/RecordSet.h"
 #include "support/ModalDialog.h"
+#include "util/CalcExpression.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -65,17 +68,21 @@ TEST_P(DataFormOnEngine, OpensAsAResourceWithItsPagesControlsAndRecordCount)
     auto *memo = qobject_cast<QPlainTextEdit *>(form->control("备注"));
     ASSERT_TRUE(memo);
     EXPECT_EQ(memo->toPlainText(), stored(number, "备注").toString());
-    auto *age = form->findChild<QLabel *>("CalcField");
+    auto *age = form->findChild<QLineEdit *>("CalcField");
     ASSERT_TRUE(age) << "the calculated age's box";
     EXPECT_EQ(age->property("vekExpression").toString(), "now-出生日期");
+    const QDate born = stored(number, "出生日期").toDate();
+    EXPECT_EQ(age->text(), QString::number(AgeOn(born, QDate::currentDate()))) << "the exact age of the record shown";
+    EXPECT_NE(form->control("出生日期")->findChild<QAction *>("pickDate"), nullptr) << "a writable date has its picker";
     EXPECT_EQ(form->findChild<QLabel *>("DynaLabel1")->text(), "姓名");
 
     EXPECT_EQ(form->statusText(1), QStringLiteral("1/%1").arg(count()));
     form->action("actLast")->trigger();
     EXPECT_EQ(form->statusText(1), QStringLiteral("%1/%1").arg(count()));
     // Commands whose windows come later are there, disabled.
-    for (const char *name : {"actCard", "actPrint", "actQuery", "actAdvanced"})
+    for (const char *name : {"actCard", "actPrint", "actQuery"})
         EXPECT_FALSE(form->action(name)->isEnabled()) << name;
+    EXPECT_TRUE(form->action("actAdvanced")->isEnabled()) << "the query builder";
     form->reject();
     EXPECT_EQ(Query::scalar(f.db, "SELECT count(*) FROM usys_log WHERE " + q("应用名称") + " = :HostT AND " + q("类型")
                                       + " = :HostK",
@@ -342,3 +349,38 @@ TEST_F(DataFormTest, TheFirstRecordShowsBeforeEveryKeyIsRead)
 VEK_BOTH_ENGINES(DataFormOnEngine);
 
 } // namespace
+
+TEST_F(DataFormTest, AdvancedQueryNarrowsTheFormsRecordsAndASecondPressGoesBack)
+{
+    auto form = openForm("学生卡片");
+    const int all = form->session().records().rowCount();
+    const int girls = Query::scalar(f.db, "SELECT count(*) FROM 学生档案 WHERE 性别 = '女'").toInt();
+    ASSERT_GT(girls, 0);
+    ASSERT_LT(girls, all);
+    QAction *advanced = form->action("actAdvanced");
+    ASSERT_TRUE(advanced->isEnabled());
+    bool shown = false;
+    test::onModal([&](QDialog *dlg) {
+        auto *q = qobject_cast<TfrmQuery *>(dlg);
+        shown = q != nullptr;
+        if (!q)
+            return dlg->reject();
+        q->chooseField("性别");
+        q->setValue("女");
+        if (q->run())
+            q->accept();
+        else
+            q->reject();
+    });
+    advanced->trigger();
+    ASSERT_TRUE(shown);
+    form->session().grid().waitLoaded();
+    EXPECT_TRUE(form->showsQuery());
+    EXPECT_EQ(form->session().records().rowCount(), girls);
+    EXPECT_EQ(form->statusText(1), QStringLiteral("1/%1").arg(girls));
+
+    advanced->trigger(); // no dialog: the normal records again
+    form->session().grid().waitLoaded();
+    EXPECT_FALSE(form->showsQuery());
+    EXPECT_EQ(form->session().records().rowCount(), all);
+}
