@@ -50,13 +50,13 @@ TEST_F(OpeningRoutes, ADataFormsOutlookButtonShowsItsTableInAGrid)
 {
     main->show();
     ASSERT_TRUE(openAs("admin", "admin"));
-    const int form = addResource(QStringLiteral("学生卡片"), "0");
+    const int form = addResource(QStringLiteral("测试卡片"), "0");
     main->shell().views().rebuildTree();
     QList<int> forms;
     watch(ResourceKind::DataForm, forms);
     QToolButton *button = nullptr;
     for (QToolButton *b : main->shell().treeView()->outlookBar()->buttons())
-        if (b->property("title").toString() == QStringLiteral("学生卡片"))
+        if (b->property("title").toString() == QStringLiteral("测试卡片"))
             button = b;
     ASSERT_NE(button, nullptr);
     button->click();
@@ -70,7 +70,7 @@ TEST_F(OpeningRoutes, ADataFormsOutlookButtonShowsItsTableInAGrid)
 TEST_F(OpeningRoutes, OpenByTitleReachesEveryKindOfCatalogResource)
 {
     ASSERT_TRUE(openAs("admin", "admin"));
-    const int form = addResource(QStringLiteral("学生卡片"), "0");
+    const int form = addResource(QStringLiteral("测试卡片"), "0");
     QList<int> forms, externals;
     watch(ResourceKind::DataForm, forms);
     watch(ResourceKind::External, externals);
@@ -79,7 +79,7 @@ TEST_F(OpeningRoutes, OpenByTitleReachesEveryKindOfCatalogResource)
     EXPECT_NE(qobject_cast<TfrmDBGrid *>(opener().openWindow(idOf(QStringLiteral("学生档案")))), nullptr)
         << f.prompter.texts().join("\n").toStdString();
 
-    main->shell().openByTitle(QStringLiteral("学生卡片"));
+    main->shell().openByTitle(QStringLiteral("测试卡片"));
     EXPECT_EQ(forms, QList<int>{form}) << "a form by title opens as the form";
 
     main->shell().openByTitle(QStringLiteral("学校网站"));
@@ -88,7 +88,7 @@ TEST_F(OpeningRoutes, OpenByTitleReachesEveryKindOfCatalogResource)
     f.prompter.clear();
     main->shell().openByTitle(QStringLiteral("没有这个资源"));
     EXPECT_EQ(f.prompter.lastText(), "您没有权利使用本模块或打开发生错误,请与管理员联系！");
-    EXPECT_EQ(count("SELECT count(*) FROM usys_log WHERE 类型 = '进入' AND 应用名称 = '学生卡片'"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM usys_log WHERE 类型 = '进入' AND 应用名称 = '测试卡片'"), 1);
 }
 
 TEST_F(OpeningRoutes, VisibilityIsCheckedByIdForEveryKind)
