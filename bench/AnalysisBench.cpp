@@ -1,6 +1,7 @@
 // The questions users ask of a million rows, each against the same statement run bare:
-// the duplicate check, a two-condition query until its keys and count are in, and a
-// cross table of two dimensions and one sum.
+// the duplicate check, a two-condition query until its keys and count are in, a cross
+// table of two dimensions and one sum, and a replacement in one text column of every
+// row (against one bare UPDATE).
 
 #include "BenchLibrary.h"
 #include "BenchWindow.h"
@@ -8,6 +9,7 @@
 #include "analysis/CrossTab.h"
 #include "analysis/DuplicateCheck.h"
 #include "analysis/QueryBuilder.h"
+#include "analysis/RecordReplace.h"
 #include "grid/GridSession.h"
 
 namespace vek::bench {
@@ -15,6 +17,48 @@ namespace vek::bench {
 namespace {
 
 Window *on = nullptr;
+QString libraryPath;
+
+// "年级" in every class becomes "年組" and back; only the first way is timed.
+ReplaceOptions classReplace(const QString &from, const QString &to)
+{
+    ReplaceOptions o;
+    o.field = QStringLiteral("class");
+    o.search = from;
+    o.replacement = to;
+    o.fuzzy = true;
+    return o;
+}
+
+void VekReplaceAll(benchmark::State &state)
+{
+    RecordReplace replace(on->ctx.db, on->prompter, QString::fromLatin1(kBig), Condition(), nullptr);
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        const int written = replace.replaceAll(classReplace(QStringLiteral("年级"), QStringLiteral("年組")));
+        state.SetIterationTime(ms(t) / 1000.0);
+        replace.replaceAll(classReplace(QStringLiteral("年組"), QStringLiteral("年级")));
+        if (written != kRows || !replace.lastRunWasOneStatement())
+            state.SkipWithError("not every row replaced in one statement");
+    }
+}
+
+void FloorReplaceAll(benchmark::State &state)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(libraryPath.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    auto run = [db](const char *sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; };
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        const bool ok = run("UPDATE \"big\" SET \"class\" = replace(\"class\", '年级', '年組')");
+        state.SetIterationTime(ms(t) / 1000.0);
+        if (!ok || sqlite3_changes(db) != kRows || !run("UPDATE \"big\" SET \"class\" = replace(\"class\", '年組', '年级')"))
+            state.SkipWithError(sqlite3_errmsg(db));
+    }
+    sqlite3_close(db);
+}
 
 void VekDuplicates(benchmark::State &state)
 {
@@ -118,14 +162,16 @@ void FloorCrossTab(benchmark::State &state)
 
 } // namespace
 
-void RegisterAnalysisBenchmarks(Window &window, std::vector<const char *> &names)
+void RegisterAnalysisBenchmarks(Window &window, const QString &library, std::vector<const char *> &names)
 {
     on = &window;
-    for (const char *name : {"duplicates_1m", "query_1m", "crosstab_1m"})
+    libraryPath = library;
+    for (const char *name : {"duplicates_1m", "query_1m", "crosstab_1m", "replace_all_1m"})
         names.push_back(name);
     registerPair("duplicates_1m", VekDuplicates, FloorDuplicates, 5);
     registerPair("query_1m", VekQuery, FloorQuery, 5);
     registerPair("crosstab_1m", VekCrossTab, FloorCrossTab, 5);
+    registerPair("replace_all_1m", VekReplaceAll, FloorReplaceAll, 3);
 }
 
 } // namespace vek::bench

@@ -42,8 +42,8 @@ inline void registerPair(const char *name, void (*vek)(benchmark::State &), void
     }
 }
 
-// The duplicate check, the query builder and the cross table on "big"; their names are
-// added to names for the summary.
-void RegisterAnalysisBenchmarks(Window &window, std::vector<const char *> &names);
+// The duplicate check, the query builder, the cross table and replace-all on "big" of
+// the library file; their names are added to names for the summary.
+void RegisterAnalysisBenchmarks(Window &window, const QString &library, std::vector<const char *> &names);
 
 } // namespace vek::bench

@@ -265,7 +265,7 @@ int main(int argc, char **argv)
     registerPair(names[2], VekSortFirstScreen, FloorSortFirstScreen, 5);
     registerPair(names[3], VekSortComplete, FloorSortComplete, 5);
     registerPair(names[4], VekScroll, FloorScroll, 5);
-    RegisterAnalysisBenchmarks(*window, names);
+    RegisterAnalysisBenchmarks(*window, lib->path, names);
     SetUpFormBench(window->ctx);
     names.push_back("form_open_1m");
     registerPair("form_open_1m", VekFormOpen1m, VekFormOpen1k, 30);
