@@ -22,7 +22,7 @@ const QList<ShellActionDef> kActions = {
     {"actPrintSetup", "打印设置(&S)...", "", N::Grid, true},
     {"actPrintPreview", "打印预览(&V)...", "", N::Grid, true},
     {"actPrint", "打印(&P)...", "", N::Grid, true},
-    {"actImportTable", "导入数据表(&Y)", "", N::LibrarySystem, false},
+    {"actImportTable", "导入数据表(&Y)", "", N::LibrarySystem, true},
     {"actExport", "数据导出(&E)...", "", N::Grid, true},
     {"actAppend", "数据追加(&A)", "", N::Library, false},
     {"actInsertData", "数据插入(&I)", "", N::Library, false},

@@ -2,6 +2,8 @@
 
 #include "analysis/ui/TfrmCheck.h"
 #include "analysis/ui/TfrmCrosstab.h"
+#include "analysis/ui/TfrmLocate.h"
+#include "analysis/ui/TfrmReplace.h"
 #include "analysis/ui/TfrmQuery.h"
 #include "app/ui/ResourceOpener.h"
 #include "grid/ui/TfrmDBGrid.h"
@@ -65,4 +67,25 @@ TEST(Screens, CrossTable)
     ASSERT_TRUE(cross.run());
     cross.toggleChart();
     test::render(cross, "cross-table-result");
+}
+
+TEST(Screens, FindAndReplace)
+{
+    test::DemoFixture f;
+    const auto main = test::mainWindow(f, 1100, 720);
+    ASSERT_TRUE(test::logIn(*main, f));
+    auto *grid = qobject_cast<TfrmDBGrid *>(main->shell().opener().openShown(QStringLiteral("学生档案")));
+    ASSERT_NE(grid, nullptr);
+    const RecordSource source = grid->recordSource();
+    const QList<QueryField> fields = QueryBuilder::offeredFields(f.db, source.table, source.dictionary);
+    TfrmLocate locate(*f.ctx, *grid, fields, main.get());
+    locate.chooseField("姓名");
+    locate.setText("王");
+    test::render(locate, "locate");
+    TfrmReplace replace(*f.ctx, *grid, fields, main.get());
+    replace.chooseField("班级");
+    replace.setSearch("(1)");
+    replace.setReplacement("(一)");
+    replace.setFuzzy(true);
+    test::render(replace, "replace");
 }

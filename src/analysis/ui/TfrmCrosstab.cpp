@@ -1,11 +1,13 @@
 #include "TfrmCrosstab.h"
 
+#include "PivotReportSource.h"
 #include "analysis/PivotModel.h"
 #include "grid/ui/RecordWindow.h"
 #include "platform/AppContext.h"
 #include "platform/DbError.h"
 #include "platform/IniFile.h"
 #include "platform/Prompter.h"
+#include "reports/TableExport.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -13,6 +15,9 @@
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QUrl>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -135,7 +140,6 @@ TfrmCrosstab::TfrmCrosstab(AppContext &ctx, CrossTab cross, QWidget *parent)
     auto *chartButton = new QPushButton(QStringLiteral("统计图"), result);
     auto *excel = new QPushButton(QStringLiteral("Excel"), result);
     excel->setToolTip(QStringLiteral("统计值到Excel文件"));
-    excel->setEnabled(false); // the workbook export is not part of the program yet
     auto *close = new QPushButton(QStringLiteral("关闭"), result);
     resultButtons->addWidget(chartButton);
     resultButtons->addWidget(excel);
@@ -167,6 +171,7 @@ TfrmCrosstab::TfrmCrosstab(AppContext &ctx, CrossTab cross, QWidget *parent)
     connect(confirm, &QPushButton::clicked, this, &TfrmCrosstab::run);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(chartButton, &QPushButton::clicked, this, &TfrmCrosstab::toggleChart);
+    connect(excel, &QPushButton::clicked, this, &TfrmCrosstab::exportExcel);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_pivot, &QAbstractItemModel::modelReset, this, [this] {
         rebuildPivotBar();
@@ -361,6 +366,30 @@ void TfrmCrosstab::toggleChart()
 bool TfrmCrosstab::chartShown() const
 {
     return !m_chart->isHidden();
+}
+
+bool TfrmCrosstab::exportExcel()
+{
+    if (!m_ctx.prompter.confirm(QStringLiteral("是否确定要保存统计分析数据到Excel中?")))
+        return false;
+    const QString chosen = m_chooseFile ? m_chooseFile()
+                                        : QFileDialog::getSaveFileName(this, QStringLiteral("Excel"), m_cross.table(),
+                                                                       QStringLiteral("Excel文件(*.xlsx)"));
+    if (chosen.isEmpty())
+        return false;
+    const QString path = TableExport::fileNameFor(chosen, TableExport::Format::Xlsx);
+    const PivotReportSource source(*m_pivot);
+    const TableExport::Result r = TableExport::write(source, TableExport::Format::Xlsx, path);
+    if (!r.ok) {
+        if (!r.cancelled)
+            m_ctx.prompter.error(QStringLiteral("文件未能生成：%1\n%2").arg(path, r.error));
+        return false;
+    }
+    if (m_ctx.prompter.question(QStringLiteral("系统提示！"), path + QStringLiteral("文件已生成!打开吗？"),
+                                Prompter::Buttons::YesNo, Prompter::Icon::Information)
+        == Prompter::Answer::Yes)
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    return true;
 }
 
 } // namespace vek

@@ -3,6 +3,7 @@
 #include "analysis/CrossTab.h"
 
 #include <QDialog>
+#include <functional>
 
 class QChartView;
 class QCheckBox;
@@ -47,6 +48,11 @@ public:
     PivotModel &pivot() { return *m_pivot; }
     void toggleChart();
     bool chartShown() const;
+    // "Excel": the pivot into a workbook, after "是否确定要保存统计分析数据到Excel中?".
+    // False when not written (declined, cancelled, or the reason shown).
+    bool exportExcel();
+    // Where the workbook goes: a save dialog unless replaced (tests).
+    void setFileChooser(std::function<QString()> choose) { m_chooseFile = std::move(choose); }
 
 private:
     void setUpLists();
@@ -69,6 +75,7 @@ private:
     QTableView *m_table = nullptr;
     QChartView *m_chart = nullptr;
     PivotModel *m_pivot = nullptr;
+    std::function<QString()> m_chooseFile;
 };
 
 } // namespace vek

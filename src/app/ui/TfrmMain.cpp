@@ -16,6 +16,7 @@
 #include "analysis/ui/TfrmCrosstab.h"
 #include "analysis/ui/TfrmLocate.h"
 #include "analysis/ui/TfrmReplace.h"
+#include "import/ui/TfrmImportTable.h"
 #include "analysis/ui/TfrmQuery.h"
 #include "catalog/Catalog.h"
 #include "catalog/ResourceTree.h"
@@ -391,6 +392,10 @@ void TfrmMain::connectActions()
     on("actReplace", [this] {
         if (RecordWindow *w = m_recordCommands->currentWindow())
             TfrmReplace::ShowReplace(m_ctx, *w, this);
+    });
+    on("actImportTable", [this] {
+        TfrmImportTable::ShowTableImport(m_ctx, this);
+        m_shell->views().fillDataTables(); // new tables show in the list at once
     });
     on("actQuery", [this] {
         if (RecordWindow *w = m_recordCommands->currentWindow())

@@ -6,6 +6,9 @@
 #include "grid/ui/TfrmDBGrid.h"
 #include "platform/IniFile.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 using namespace vek;
 
 namespace {
@@ -76,4 +79,26 @@ TEST_F(CrosstabWindow, RunsTheChoiceShowsTotalsAndRemembersIt)
         w.removeAggregate("count(编号)");
         EXPECT_TRUE(w.aggregatable().contains("编号"));
     }));
+}
+
+TEST_F(CrosstabWindow, TheResultGoesIntoAWorkbook)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("统计.xlsx");
+    ASSERT_TRUE(withWindow([&](TfrmCrosstab &w) {
+        w.addOutput("班级");
+        w.addAggregate("编号", CrossAggregate::Kind::Count);
+        ASSERT_TRUE(w.run());
+        w.setFileChooser([&] { return path; });
+        f.prompter.answerNext(Prompter::Answer::No);
+        EXPECT_FALSE(w.exportExcel()) << "declined";
+        EXPECT_EQ(f.prompter.lastText(), "是否确定要保存统计分析数据到Excel中?");
+        EXPECT_FALSE(QFile::exists(path));
+        f.prompter.answerNext(Prompter::Answer::Yes);
+        f.prompter.answerNext(Prompter::Answer::No); // not opened afterwards
+        EXPECT_TRUE(w.exportExcel()) << f.prompter.texts().join("\n").toStdString();
+    }));
+    QFile book(path);
+    ASSERT_TRUE(book.open(QIODevice::ReadOnly));
+    EXPECT_EQ(book.read(2), QByteArray("PK")) << "a workbook is a zip package";
 }

@@ -4,6 +4,8 @@
 #include "app/ui/ResourcePanel.h"
 #include "grid/ui/TfrmDBGrid.h"
 #include "app/ui/ResourceOpener.h"
+#include "import/ui/TfrmImportTable.h"
+#include "support/ModalDialog.h"
 
 #include <QDir>
 #include <QFile>
@@ -83,3 +85,28 @@ TEST_F(ForeignBrowse, AnAccessDatabaseListsItsTables)
     EXPECT_FALSE(listedTables().isEmpty());
 }
 #endif
+
+TEST_F(ForeignBrowse, ATableImportedFromTheMenuJoinsTheLibrary)
+{
+    ASSERT_TRUE(openAs("admin", "admin"));
+    const QString path = write("成绩单.csv", QStringLiteral("姓名,成绩\n张三,90\n").toUtf8());
+    ASSERT_TRUE(main->action("actImportTable")->isEnabled());
+    bool shown = false;
+    test::onModal([&](QDialog *dlg) {
+        auto *w = qobject_cast<TfrmImportTable *>(dlg);
+        shown = w != nullptr;
+        if (w && w->setSourceFile(path))
+            w->startImport();
+        dlg->accept();
+    });
+    main->action("actImportTable")->trigger();
+    ASSERT_TRUE(shown);
+    const QStringList tables = f.db.tableNames();
+    QString imported;
+    for (const QString &t : tables)
+        if (t.contains("成绩单"))
+            imported = t;
+    ASSERT_FALSE(imported.isEmpty()) << f.prompter.texts().join("\n").toStdString();
+    EXPECT_EQ(count("SELECT count(*) FROM " + f.db.dialect().quoteIdent(imported)), 1);
+    EXPECT_TRUE(listedTables().contains(imported)) << "the list shows it at once";
+}
