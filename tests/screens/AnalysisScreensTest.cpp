@@ -12,13 +12,28 @@
 
 using namespace vek;
 
-TEST(Screens, DuplicateCheck)
-{
+namespace {
+
+// The tool windows over the grid of 学生档案 in the main window.
+class AnalysisScreens : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        main = test::mainWindow(f, 1100, 720);
+        ASSERT_TRUE(test::logIn(*main, f));
+        grid = qobject_cast<TfrmDBGrid *>(main->shell().opener().openShown(QStringLiteral("学生档案")));
+        ASSERT_NE(grid, nullptr);
+    }
+
     test::DemoFixture f;
-    const auto main = test::mainWindow(f, 1100, 720);
-    ASSERT_TRUE(test::logIn(*main, f));
-    auto *grid = qobject_cast<TfrmDBGrid *>(main->shell().opener().openShown(QStringLiteral("学生档案")));
-    ASSERT_NE(grid, nullptr);
+    std::unique_ptr<TfrmMain> main;
+    TfrmDBGrid *grid = nullptr;
+};
+
+} // namespace
+
+TEST_F(AnalysisScreens, DuplicateCheck)
+{
     TfrmCheck check(*f.ctx, grid->recordSource(), main.get());
     test::render(check, "duplicate-check-fields");
     for (const char *field : {"编号", "姓名", "出生日期", "入学成绩", "个人主页"})
@@ -30,13 +45,8 @@ TEST(Screens, DuplicateCheck)
     test::render(check, "duplicate-check-records");
 }
 
-TEST(Screens, QueryBuilder)
+TEST_F(AnalysisScreens, QueryBuilder)
 {
-    test::DemoFixture f;
-    const auto main = test::mainWindow(f, 1100, 720);
-    ASSERT_TRUE(test::logIn(*main, f));
-    auto *grid = qobject_cast<TfrmDBGrid *>(main->shell().opener().openShown(QStringLiteral("学生档案")));
-    ASSERT_NE(grid, nullptr);
     const RecordSource source = grid->recordSource();
     TfrmQuery query(*f.ctx, QueryBuilder(f.db, source.table, source.rows, source.dictionary),
                     [](const Condition &, const QString &, QString *) { return true; }, main.get());
@@ -51,13 +61,8 @@ TEST(Screens, QueryBuilder)
     test::render(query, "query-builder");
 }
 
-TEST(Screens, CrossTable)
+TEST_F(AnalysisScreens, CrossTable)
 {
-    test::DemoFixture f;
-    const auto main = test::mainWindow(f, 1100, 720);
-    ASSERT_TRUE(test::logIn(*main, f));
-    auto *grid = qobject_cast<TfrmDBGrid *>(main->shell().opener().openShown(QStringLiteral("学生档案")));
-    ASSERT_NE(grid, nullptr);
     const RecordSource source = grid->recordSource();
     TfrmCrosstab cross(*f.ctx, CrossTab(f.db, source.table, source.rows, source.dictionary), main.get());
     cross.addOutput("班级");
@@ -69,13 +74,8 @@ TEST(Screens, CrossTable)
     test::render(cross, "cross-table-result");
 }
 
-TEST(Screens, FindAndReplace)
+TEST_F(AnalysisScreens, FindAndReplace)
 {
-    test::DemoFixture f;
-    const auto main = test::mainWindow(f, 1100, 720);
-    ASSERT_TRUE(test::logIn(*main, f));
-    auto *grid = qobject_cast<TfrmDBGrid *>(main->shell().opener().openShown(QStringLiteral("学生档案")));
-    ASSERT_NE(grid, nullptr);
     const RecordSource source = grid->recordSource();
     const QList<QueryField> fields = QueryBuilder::offeredFields(f.db, source.table, source.dictionary);
     TfrmLocate locate(*f.ctx, *grid, fields, main.get());

@@ -1,8 +1,6 @@
-#include "app/ui/MainWindowFixture.h"
+#include "StudentsWindowFixture.h"
 
 #include "analysis/ui/TfrmCheck.h"
-#include "app/ui/ResourceOpener.h"
-#include "grid/ui/TfrmDBGrid.h"
 
 #include <QTabWidget>
 
@@ -12,18 +10,8 @@ using Answer = Prompter::Answer;
 namespace {
 
 // "数据查重" from the main window's action, on the grid of 学生档案.
-class DuplicateCheckWindow : public test::MainWindowTest {
+class DuplicateCheckWindow : public test::StudentsWindowTest {
 protected:
-    TfrmDBGrid *openStudents(const QString &user)
-    {
-        main->show();
-        if (!openAs(user, user))
-            return nullptr;
-        auto *grid = qobject_cast<TfrmDBGrid *>(main->shell().opener().openShown(QStringLiteral("学生档案")));
-        if (grid)
-            grid->session().waitLoaded();
-        return grid;
-    }
     // Two more students named as the first one.
     void addTwins()
     {
@@ -38,19 +26,9 @@ protected:
     {
         return count("SELECT count(*) FROM (SELECT 姓名 FROM 学生档案 GROUP BY 姓名 HAVING count(*) > 1) t");
     }
-    // Runs f on the window the main window's action opens, then closes it.
-    void withWindow(const std::function<void(TfrmCheck &)> &use)
+    void withCheck(const std::function<void(TfrmCheck &)> &use)
     {
-        bool shown = false;
-        test::onModal([&](QDialog *dlg) {
-            auto *check = qobject_cast<TfrmCheck *>(dlg);
-            shown = check != nullptr;
-            if (check)
-                use(*check);
-            dlg->reject();
-        });
-        main->action("actDuplicates")->trigger();
-        EXPECT_TRUE(shown) << f.prompter.texts().join("\n").toStdString();
+        EXPECT_TRUE(withWindow<TfrmCheck>("actDuplicates", use)) << f.prompter.texts().join("\n").toStdString();
     }
     static void onlyName(TfrmCheck &w)
     {
@@ -64,13 +42,12 @@ protected:
 
 TEST_F(DuplicateCheckWindow, FindsTheGroupsShowsOneAndDeletesWithTheQuestion)
 {
-    TfrmDBGrid *grid = openStudents("admin");
-    ASSERT_NE(grid, nullptr);
+    ASSERT_NE(openStudents(), nullptr);
     addTwins();
     const int before = students();
     const int groups = duplicatedNames();
     ASSERT_TRUE(main->action("actDuplicates")->isEnabled());
-    withWindow([&](TfrmCheck &w) {
+    withCheck([&](TfrmCheck &w) {
         onlyName(w);
         ASSERT_TRUE(w.check());
         EXPECT_EQ(w.groupCount(), groups);
@@ -98,7 +75,7 @@ TEST_F(DuplicateCheckWindow, NothingCheckedOrNothingFoundOrNoDeleteRight)
     ASSERT_NE(openStudents("teacher"), nullptr);
     addTwins();
     const int before = students();
-    withWindow([&](TfrmCheck &w) {
+    withCheck([&](TfrmCheck &w) {
         for (const char *field : {"编号", "姓名", "性别", "出生日期", "班级", "入学成绩", "当前状态", "个人主页", "ID"})
             w.setChecked(QString::fromUtf8(field), false);
         EXPECT_FALSE(w.check());

@@ -1,9 +1,7 @@
-#include "app/ui/MainWindowFixture.h"
+#include "StudentsWindowFixture.h"
 
 #include "analysis/PivotModel.h"
 #include "analysis/ui/TfrmCrosstab.h"
-#include "app/ui/ResourceOpener.h"
-#include "grid/ui/TfrmDBGrid.h"
 #include "platform/IniFile.h"
 
 #include <QFile>
@@ -14,27 +12,16 @@ using namespace vek;
 namespace {
 
 // "统计分析" from the main window's action, on the grid of 学生档案.
-class CrosstabWindow : public test::MainWindowTest {
+class CrosstabWindow : public test::StudentsWindowTest {
 protected:
     void SetUp() override
     {
-        MainWindowTest::SetUp();
-        main->show();
-        ASSERT_TRUE(openAs("admin", "admin"));
-        ASSERT_NE(main->shell().opener().openShown(QStringLiteral("学生档案")), nullptr);
+        StudentsWindowTest::SetUp();
+        ASSERT_NE(openStudents(), nullptr);
     }
     bool withWindow(const std::function<void(TfrmCrosstab &)> &use)
     {
-        bool shown = false;
-        test::onModal([&](QDialog *dlg) {
-            auto *w = qobject_cast<TfrmCrosstab *>(dlg);
-            shown = w != nullptr;
-            if (w)
-                use(*w);
-            dlg->reject();
-        });
-        main->action("actCrossTab")->trigger();
-        return shown;
+        return StudentsWindowTest::withWindow<TfrmCrosstab>("actCrossTab", use);
     }
 };
 

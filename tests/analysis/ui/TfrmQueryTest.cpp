@@ -1,45 +1,22 @@
-#include "app/ui/MainWindowFixture.h"
+#include "StudentsWindowFixture.h"
 
 #include "analysis/ui/TfrmQuery.h"
-#include "app/ui/ResourceOpener.h"
 #include "dictionary/PinyinInitials.h"
-#include "grid/ui/TfrmDBGrid.h"
 
 using namespace vek;
 
 namespace {
 
 // "查询" from the main window's action, on the grid of 学生档案.
-class QueryWindow : public test::MainWindowTest {
+class QueryWindow : public test::StudentsWindowTest {
 protected:
     void SetUp() override
     {
-        MainWindowTest::SetUp();
-        main->show();
-        ASSERT_TRUE(openAs("admin", "admin"));
-        grid = qobject_cast<TfrmDBGrid *>(main->shell().opener().openShown(QStringLiteral("学生档案")));
-        ASSERT_NE(grid, nullptr);
-        grid->session().waitLoaded();
+        StudentsWindowTest::SetUp();
+        ASSERT_NE(openStudents(), nullptr);
     }
-    // Runs use on the builder the action opens; true when it was shown.
-    bool withBuilder(const std::function<void(TfrmQuery &)> &use)
-    {
-        bool shown = false;
-        test::onModal([&](QDialog *dlg) {
-            auto *q = qobject_cast<TfrmQuery *>(dlg);
-            shown = q != nullptr;
-            if (q)
-                use(*q);
-            if (dlg->isVisible())
-                dlg->reject();
-        });
-        main->action("actQuery")->trigger();
-        grid->session().waitLoaded();
-        return shown;
-    }
+    bool withBuilder(const std::function<void(TfrmQuery &)> &use) { return withWindow<TfrmQuery>("actQuery", use); }
     int rows() { return grid->session().records().rowCount(); }
-
-    TfrmDBGrid *grid = nullptr;
 };
 
 } // namespace

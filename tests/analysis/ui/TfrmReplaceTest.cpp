@@ -1,9 +1,7 @@
-#include "app/ui/MainWindowFixture.h"
+#include "StudentsWindowFixture.h"
 
 #include "analysis/ui/TfrmLocate.h"
 #include "analysis/ui/TfrmReplace.h"
-#include "app/ui/ResourceOpener.h"
-#include "grid/ui/TfrmDBGrid.h"
 
 using namespace vek;
 using Answer = Prompter::Answer;
@@ -11,34 +9,16 @@ using Answer = Prompter::Answer;
 namespace {
 
 // "查找" and "替换" from the main window's actions, on the grid of 学生档案.
-class FindAndReplace : public test::MainWindowTest {
+class FindAndReplace : public test::StudentsWindowTest {
 protected:
     void SetUp() override
     {
-        MainWindowTest::SetUp();
-        main->show();
-        ASSERT_TRUE(openAs("admin", "admin"));
-        grid = qobject_cast<TfrmDBGrid *>(main->shell().opener().openShown(QStringLiteral("学生档案")));
-        ASSERT_NE(grid, nullptr);
-        grid->session().waitLoaded();
+        StudentsWindowTest::SetUp();
+        ASSERT_NE(openStudents(), nullptr);
     }
     template <class W>
-    bool with(const char *action, const std::function<void(W &)> &use)
-    {
-        bool shown = false;
-        test::onModal([&](QDialog *dlg) {
-            auto *w = qobject_cast<W *>(dlg);
-            shown = w != nullptr;
-            if (w)
-                use(*w);
-            dlg->reject();
-        });
-        main->action(action)->trigger();
-        return shown;
-    }
+    bool with(const char *action, const std::function<void(W &)> &use) { return withWindow<W>(action, use); }
     QString current(const QString &field) { return grid->session().records().value(field).toString(); }
-
-    TfrmDBGrid *grid = nullptr;
 };
 
 } // namespace
