@@ -10,8 +10,8 @@ namespace vek {
 
 class TDModule;
 
-// A file of another program (Access, Excel, dBase, Paradox, text) browsed as plain
-// tables: its tables are copied into a private library file that lives as long as this
+// A file of another program (Access, Excel, dBase, Paradox, text), or a folder of dBase
+// tables, browsed as plain tables: its tables are copied into a private library file that lives as long as this
 // object. The file itself is never written; what is browsed is a read-only copy.
 class ForeignCopy {
 public:

@@ -116,7 +116,8 @@ public:
         qint64 chainRecords = 0;
         const QString damage = checkFile(path, &chainRecords);
         if (!damage.isEmpty())
-            throw SourceError(path, damage);
+            throw SourceError(path, damage,
+                              damage == u"数据表已加密。" ? SourceError::Kind::Locked : SourceError::Kind::Unreadable);
         // pxlib can loop without end over some damaged files: a child opens it first.
         const QByteArray file = QFile::encodeName(path);
         const std::optional<int> opened = ChildProcess::run(

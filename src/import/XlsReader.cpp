@@ -239,7 +239,7 @@ XlsReader::XlsReader(const QString &path) : SourceReader(path), m_book(std::make
     const int fd = m_book->cells.handle();
     const std::optional<int> status = ChildProcess::run([&file, fd] { return dumpWorkbook(file.constData(), fd); }, kSeconds);
     if (status == 3)
-        throw SourceError(path, QStringLiteral("工作簿有密码保护。"));
+        throw SourceError(path, QStringLiteral("工作簿有密码保护。"), SourceError::Kind::Locked);
     if (status != 0)
         throw damaged();
 

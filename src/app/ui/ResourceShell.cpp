@@ -16,6 +16,7 @@
 #include "catalog/ui/ResourceTreeView.h"
 #include "catalog/ui/TfrmConnectdb.h"
 #include "import/ForeignCopy.h"
+#include "import/SourceError.h"
 #include "platform/AppPaths.h"
 #include "platform/DbError.h"
 #include "platform/IniFile.h"
@@ -166,6 +167,10 @@ bool ResourceShell::openForeignFile(const QString &path)
             QCoreApplication::processEvents();
             return !progress.wasCanceled();
         });
+    } catch (const SourceError &e) {
+        // A password no reader can open is told in the words of the original.
+        m_ctx.prompter.message(Prompter::systemCaption(), e.locked() ? QStringLiteral("密码无效。") : e.message(),
+                               Prompter::Icon::Error);
     } catch (const VekError &e) {
         m_ctx.prompter.message(Prompter::systemCaption(), e.message(), Prompter::Icon::Error);
     }
@@ -315,8 +320,11 @@ void ResourceShell::connectDatabase()
 {
     if (!closeCurrentProject())
         return;
-    TfrmConnectdb dlg(m_ctx.db, m_ctx.ini, m_ctx.prompter, {true, m_ctx.sqlServerSwitch}, window());
-    if (dlg.exec() == QDialog::Accepted)
+    TfrmConnectdb::Options options{true, m_ctx.sqlServerSwitch};
+    options.openDbaseFolder = [this](const QString &folder) { return openForeignFile(folder); };
+    TfrmConnectdb dlg(m_ctx.db, m_ctx.ini, m_ctx.prompter, options, window());
+    // A folder of dBase tables is browsed read-only already.
+    if (dlg.exec() == QDialog::Accepted && !m_session->browsingCopy())
         enterBrowseMode();
 }
 

@@ -109,6 +109,9 @@ ConnectRequest TfrmConnectdb::request() const
 
 bool TfrmConnectdb::tryConnect()
 {
+    const ConnectRequest r = request();
+    if (r.driver == ConnectDriver::DbaseFolder && m_options.openDbaseFolder)
+        return m_options.openDbaseFolder(r.params.database);
     QString error;
     if (!ConnectFromDialog(m_db, m_ini, request(), &error)) {
         m_prompter.message(Prompter::systemCaption(), error, Prompter::Icon::Error);

@@ -3,6 +3,7 @@
 #include "catalog/ServerConnection.h"
 
 #include <QDialog>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -22,6 +23,8 @@ public:
     struct Options {
         bool browseMode = false;      // the driver list is enabled
         bool sqlServerSwitch = false; // "建立数据库应用" may be offered
+        // Opens a folder of dBase tables ("Dbase 文件"); false when it could not (said why).
+        std::function<bool(const QString &folder)> openDbaseFolder;
     };
 
     TfrmConnectdb(TDModule &db, IniFile &ini, Prompter &prompter, const Options &options, QWidget *parent = nullptr);

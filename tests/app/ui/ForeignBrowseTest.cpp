@@ -6,6 +6,8 @@
 #include "app/ui/ResourceOpener.h"
 #include "import/ui/TfrmImportTable.h"
 #include "support/ModalDialog.h"
+#include "import/DbfTestFile.h"
+#include "import/ParadoxTestFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -109,4 +111,35 @@ TEST_F(ForeignBrowse, ATableImportedFromTheMenuJoinsTheLibrary)
     ASSERT_FALSE(imported.isEmpty()) << f.prompter.texts().join("\n").toStdString();
     EXPECT_EQ(count("SELECT count(*) FROM " + f.db.dialect().quoteIdent(imported)), 1);
     EXPECT_TRUE(listedTables().contains(imported)) << "the list shows it at once";
+}
+
+TEST_F(ForeignBrowse, AFolderOfDbaseTablesIsBrowsedTableByTable)
+{
+    for (const char *name : {"a.dbf", "B.DBF"}) {
+        test::DbfFile d;
+        d.fields = {{"NAME", 'C', 10}, {"AGE", 'N', 3}};
+        d.add({"Li", " 12"});
+        d.add({"Wang", " 13"});
+        write(QString::fromLatin1(name), d.bytes());
+    }
+    write("notes.txt", "not a table");
+    ASSERT_TRUE(main->shell().openForeignFile(dir.path())) << f.prompter.texts().join("\n").toStdString();
+    QStringList tables = listedTables();
+    tables.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(tables.size(), 2) << tables.join(",").toStdString();
+    EXPECT_TRUE(main->shell().session().browsingCopy());
+}
+
+TEST_F(ForeignBrowse, ALockedFileSaysThePasswordIsWrong)
+{
+    const QString path = QDir(dir.path()).filePath("locked.db");
+    { test::PxWriter w(path, {{"A", pxfAlpha, 5}}, 936); }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.seek(0x25); // the key field of an encrypted table
+    file.write(QByteArray::fromHex("78563412"));
+    file.close();
+    EXPECT_FALSE(main->shell().openForeignFile(path));
+    EXPECT_EQ(f.prompter.lastText(), "密码无效。");
+    EXPECT_FALSE(main->shell().session().libraryOpen());
 }
