@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryFile>
 #include <QtEndian>
+#include <algorithm>
 #include <cstring>
 #include <freexl.h>
 #include <unistd.h>
@@ -20,7 +21,13 @@ namespace {
 // and its value. Written by the child, read by the parent.
 enum CellType : char { Empty = 0, Number = 1, Text = 2, Day = 3, Moment = 4, Clock = 5 };
 
-constexpr int kSeconds = 120;
+// freexl runs without end on some damaged workbooks: the child is stopped after this
+// long (a whole sheet of 65536 rows takes a few seconds), and a fuzzer waits less.
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+constexpr int kSeconds = 3;
+#else
+constexpr int kSeconds = 30;
+#endif
 
 // The child's writer: plain write(2) on a buffer, nothing of Qt.
 class ChildOut {
@@ -94,6 +101,24 @@ int dumpWorkbook(const char *path, int fd)
         if (freexl_get_worksheet_name(handle, s, &name) != FREEXL_OK || freexl_select_active_worksheet(handle, s) != FREEXL_OK
             || freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK)
             return 2;
+        // A sheet of this format has at most 65536 rows and 256 columns; more is damage.
+        if (rows > 65536 || columns > 256)
+            return 2;
+        // Only the rows and columns up to the last cell that holds something: a sheet
+        // that claims its whole size but holds a few cells is read as those few.
+        unsigned int usedRows = 0;
+        unsigned short usedColumns = 0;
+        for (unsigned int r = 0; r < rows; ++r) {
+            for (unsigned short c = 0; c < columns; ++c) {
+                FreeXL_CellValue cell;
+                if (freexl_get_cell_value(handle, r, c, &cell) == FREEXL_OK && cell.type != FREEXL_CELL_NULL) {
+                    usedRows = r + 1;
+                    usedColumns = std::max<unsigned short>(usedColumns, c + 1);
+                }
+            }
+        }
+        rows = usedRows;
+        columns = usedColumns;
         out.text(name);
         out.u32(rows);
         out.u32(columns);
