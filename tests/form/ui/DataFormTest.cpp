@@ -130,7 +130,7 @@ TEST_P(DataFormOnEngine, TypedInputSurvivesNavigationAndClosingUntilTheUserDecid
     EXPECT_TRUE(f.prompter.allAnswersUsed());
 }
 
-TEST_F(DataFormTest, EachRecordRuleSaysTheGridsMessageAndKeepsTheInput)
+TEST_P(DataFormOnEngine, EachRecordRuleSaysTheGridsMessageAndKeepsTheInput)
 {
     setDict("姓名", "IsNull", true);
     setDict("入学成绩", "IsDefine", 2);
@@ -180,7 +180,7 @@ TEST_F(DataFormTest, EachRecordRuleSaysTheGridsMessageAndKeepsTheInput)
     EXPECT_EQ(stored("2099001", "当前状态").toString(), "在读") << "the dictionary's default";
 }
 
-TEST_F(DataFormTest, DefaultsNumberingAndTheAfterSaveStatementRunAsInTheGrid)
+TEST_P(DataFormOnEngine, DefaultsNumberingAndTheAfterSaveStatementRunAsInTheGrid)
 {
     setDict("编号", "AutoAdd", true);
     setResource("学生卡片", "DDLSQL", "UPDATE 学生档案 SET 当前状态 = '休学' WHERE 编号 = :编号");
@@ -203,7 +203,7 @@ TEST_F(DataFormTest, DefaultsNumberingAndTheAfterSaveStatementRunAsInTheGrid)
     EXPECT_EQ(stored(QString::number(next), "当前状态").toString(), "休学");
 }
 
-TEST_F(DataFormTest, RightsMakeTheFormReadOnlyAndLeaveUnreadableFieldsUnbound)
+TEST_P(DataFormOnEngine, RightsMakeTheFormReadOnlyAndLeaveUnreadableFieldsUnbound)
 {
     login("guest", 2); // a shared resource without a rights row: read-only
     {
@@ -288,7 +288,7 @@ TEST_P(DataFormOnEngine, TheGridsRecordEditorEditsAndAddsTheGridsOwnRecords)
     EXPECT_EQ(stored("2099002", "姓名").toString(), "Zhao");
 }
 
-TEST_F(DataFormTest, TheTeachersCardSitsSideBySideAndClosesByConfirmOrCancel)
+TEST_P(DataFormOnEngine, TheTeachersCardSitsSideBySideAndClosesByConfirmOrCancel)
 {
     auto form = openForm("教师卡片");
     EXPECT_FALSE(form->findChild<QToolBar *>("commandBar")->isVisible());
@@ -323,7 +323,7 @@ TEST_F(DataFormTest, TheTeachersCardSitsSideBySideAndClosesByConfirmOrCancel)
     EXPECT_EQ(phone(), "13900000000") << "cancelled input is not saved";
 }
 
-TEST_F(DataFormTest, TheFirstRecordShowsBeforeEveryKeyIsRead)
+TEST_P(DataFormOnEngine, TheFirstRecordShowsBeforeEveryKeyIsRead)
 {
     Query::run(f.db, "INSERT INTO usys_system (AppTitle, FirstTable, Flag, ShareFlag, PageCount) VALUES "
                      "(:HostT, :HostTable, '0', :HostTrue, 1)",
@@ -350,7 +350,7 @@ VEK_BOTH_ENGINES(DataFormOnEngine);
 
 } // namespace
 
-TEST_F(DataFormTest, AdvancedQueryNarrowsTheFormsRecordsAndASecondPressGoesBack)
+TEST_P(DataFormOnEngine, AdvancedQueryNarrowsTheFormsRecordsAndASecondPressGoesBack)
 {
     auto form = openForm("学生卡片");
     const int all = form->session().records().rowCount();
