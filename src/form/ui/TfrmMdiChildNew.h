@@ -83,6 +83,7 @@ Q_SIGNALS:
 private:
     void build();
     void buildCommands();
+    void buildMenu(QVBoxLayout *root);
     void buildCard(QVBoxLayout *column);
     void buildPage(QWidget *panel, int page);
     void applyRights();

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTabWidget>
@@ -193,6 +194,11 @@ TEST_P(DataFormOnEngine, DefaultsNumberingAndTheAfterSaveStatementRunAsInTheGrid
     EXPECT_EQ(state->currentText(), "在读") << "an empty field takes its default on entering edit";
     form->action("actCancel")->trigger();
     EXPECT_EQ(state->currentText(), "");
+    type(*form, "姓名", "Yan");
+    EXPECT_EQ(form->session().records().state(), State::Edit);
+    EXPECT_EQ(state->currentText(), "在读") << "so does an edit begun by typing";
+    EXPECT_EQ(shown(*form, "姓名"), "Yan") << "and the typed text stays";
+    form->action("actCancel")->trigger();
 
     form->action("actAdd")->trigger();
     EXPECT_EQ(shown(*form, "编号"), QString::number(next));
@@ -321,6 +327,38 @@ TEST_P(DataFormOnEngine, TheTeachersCardSitsSideBySideAndClosesByConfirmOrCancel
     EXPECT_FALSE(again->isVisible());
     EXPECT_EQ(again->result(), QDialog::Rejected);
     EXPECT_EQ(phone(), "13900000000") << "cancelled input is not saved";
+}
+
+TEST_P(DataFormOnEngine, TheMenuBarFollowsHasMenuAndASingleBorderKeepsTheSize)
+{
+    auto menuOf = [](TfrmMdiChildNew &form) { return form.findChild<QMenuBar *>("formMenu"); };
+    {
+        auto plain = openForm("学生卡片");
+        EXPECT_FALSE(menuOf(*plain)) << "no hasMenu: no menu bar";
+        EXPECT_NE(plain->minimumSize(), plain->maximumSize()) << "sizeable by default";
+    }
+    setResource("学生卡片", "hasMenu", "1");
+    setResource("学生卡片", "WindowStyle", "bsSingle");
+    auto form = openForm("学生卡片");
+    QMenuBar *bar = menuOf(*form);
+    ASSERT_TRUE(bar);
+    QStringList titles;
+    for (QAction *a : bar->actions())
+        titles << a->text();
+    EXPECT_EQ(titles, (QStringList{"设计", "退出"}));
+    EXPECT_EQ(form->minimumSize(), form->maximumSize());
+    type(*form, "姓名", "Xin");
+    f.prompter.answerNext(Answer::Cancel);
+    form->action("actQuit")->trigger();
+    EXPECT_TRUE(form->isVisible()) << "退出 settles the edit first";
+    f.prompter.answerNext(Answer::No);
+    form->action("actQuit")->trigger();
+    EXPECT_FALSE(form->isVisible());
+
+    login("teacher", 1); // rights in force: the menu bar goes
+    auto limited = openForm("学生卡片");
+    EXPECT_FALSE(menuOf(*limited));
+    limited->reject();
 }
 
 TEST_P(DataFormOnEngine, TheFirstRecordShowsBeforeEveryKeyIsRead)
