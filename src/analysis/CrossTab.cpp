@@ -150,8 +150,7 @@ CrossResult CrossTab::run(const CrossSetup &setup) const
                         + " GROUP BY " + shown.join(", ") + " ORDER BY " + shown.join(", ");
     Query q(m_db);
     q.prepare(sql);
-    for (auto it = m_rows.binds().cbegin(); it != m_rows.binds().cend(); ++it)
-        q.bind(it.key(), it.value());
+    q.bind(m_rows.binds());
     q.exec();
     CrossResult r;
     r.dimensions = setup.outputs;

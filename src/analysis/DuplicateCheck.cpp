@@ -63,8 +63,7 @@ QList<DuplicateCheck::Group> DuplicateCheck::groups(const QStringList &fieldName
     sql += " GROUP BY " + keys.join(", ") + " HAVING count(*) > 1 ORDER BY count(*) DESC";
     Query q(m_db);
     q.prepare(sql);
-    for (auto it = m_rows.binds().cbegin(); it != m_rows.binds().cend(); ++it)
-        q.bind(it.key(), it.value());
+    q.bind(m_rows.binds());
     q.exec();
     QList<Group> result;
     const int n = int(keys.size());

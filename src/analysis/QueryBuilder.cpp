@@ -11,12 +11,6 @@ namespace vek {
 
 namespace {
 
-void bindAll(Query &q, const Condition &c)
-{
-    for (auto it = c.binds().cbegin(); it != c.binds().cend(); ++it)
-        q.bind(it.key(), it.value());
-}
-
 QString where(const Condition &c)
 {
     return c.isEmpty() ? QString() : " WHERE " + c.sql();
@@ -44,7 +38,7 @@ QueryBuilder::QueryBuilder(TDModule &db, const QString &table, Condition rows, c
 {
     Query q(db);
     q.prepare("SELECT count(*) FROM " + db.dialect().quoteIdent(table) + where(m_rows));
-    bindAll(q, m_rows);
+    q.bind(m_rows.binds());
     q.exec();
     if (q.next())
         m_records = q.value(0).toLongLong();
@@ -67,7 +61,7 @@ QStringList QueryBuilder::valueList(const QueryField &f) const
     Query q(m_db);
     q.prepare("SELECT DISTINCT " + expr + " FROM " + d.quoteIdent(m_table) + where(m_rows) + " ORDER BY 1"
               + d.limit(kMaxValues + 1));
-    bindAll(q, m_rows);
+    q.bind(m_rows.binds());
     q.exec();
     QStringList values;
     while (q.next()) {

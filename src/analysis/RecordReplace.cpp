@@ -152,8 +152,7 @@ int RecordReplace::runAsOneStatement(const ReplaceOptions &o)
     const QString where = " WHERE " + (m_rows.isEmpty() ? QString() : "(" + m_rows.sql() + ") AND ") + pos + " > 0";
     auto run = [&](Query &q, const QString &sql) {
         q.prepare(sql);
-        for (auto it = m_rows.binds().cbegin(); it != m_rows.binds().cend(); ++it)
-            q.bind(it.key(), it.value());
+        q.bind(m_rows.binds());
         q.bind(QStringLiteral(":HostSearch"), o.search);
         if (sql.contains(QLatin1String(":HostReplacement")))
             q.bind(QStringLiteral(":HostReplacement"), o.replacement);

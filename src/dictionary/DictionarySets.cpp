@@ -13,12 +13,6 @@ namespace vek {
 
 namespace {
 
-void bindAll(Query &q, const QVariantMap &binds)
-{
-    for (auto it = binds.cbegin(); it != binds.cend(); ++it)
-        q.bind(it.key(), it.value());
-}
-
 QString where(const DictionarySets::Filter &f)
 {
     return f.condition.isEmpty() ? QString() : " WHERE " + f.condition;
@@ -58,7 +52,7 @@ int DictionarySets::count(const QString &name) const
     const Filter f = filter(name);
     Query q(m_db);
     q.prepare("SELECT count(*) FROM usys_dict" + where(f));
-    bindAll(q, f.binds);
+    q.bind(f.binds);
     q.exec();
     return q.next() ? q.value(0).toInt() : 0;
 }
@@ -77,7 +71,7 @@ int DictionarySets::deleteSet(const QString &name)
     {
         Query q(m_db);
         q.prepare("DELETE FROM usys_dict" + where(f));
-        bindAll(q, f.binds);
+        q.bind(f.binds);
         q.exec();
         n = q.numRowsAffected();
     }

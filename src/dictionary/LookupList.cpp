@@ -139,8 +139,7 @@ LookupChoices LookupList::build(TDModule &db, const QString &columns, const QStr
             sql += " WHERE " + where.sql();
         Query q(db);
         q.prepare(sql);
-        for (auto it = where.binds().begin(); it != where.binds().end(); ++it)
-            q.bind(it.key(), it.value());
+        q.bind(where.binds());
         q.exec();
         const int width = storageWidth(*code);
         QStringList seen;

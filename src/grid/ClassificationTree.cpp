@@ -183,8 +183,7 @@ ClassNode BuildClassTree(TDModule &db, const TableNames &names, const ClassField
     auto run = [&]() {
         auto q = std::make_unique<Query>(db);
         q->prepare(sql);
-        for (auto it = base.binds().begin(); it != base.binds().end(); ++it)
-            q->bind(it.key(), it.value());
+        q->bind(base.binds());
         q->exec();
         return q;
     };

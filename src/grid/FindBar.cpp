@@ -151,12 +151,6 @@ bool relationHolds(FindRelation r, const T &a, const T &b)
     return false;
 }
 
-void bindAll(Query &q, const QVariantMap &binds)
-{
-    for (auto it = binds.begin(); it != binds.end(); ++it)
-        q.bind(it.key(), it.value());
-}
-
 } // namespace
 
 QStringList FindRelationLabels()
@@ -242,8 +236,8 @@ int FindNextRow(TDModule &db, RecordSet &rs, const QString &field, ColumnInfo::K
         q.prepare("SELECT CASE WHEN " + test.sql() + " THEN 1 ELSE 0 END FROM " + table
                   + (base.isEmpty() ? QString() : " WHERE " + base.sql())
                   + (rs.orderBy().isEmpty() ? QString() : " ORDER BY " + rs.orderBy()));
-        bindAll(q, test.binds());
-        bindAll(q, base.binds());
+        q.bind(test.binds());
+        q.bind(base.binds());
         q.exec();
         for (int row = 0; row < n && q.next(); ++row)
             hit[size_t(row)] = q.value(0).toInt() == 1;
@@ -251,7 +245,7 @@ int FindNextRow(TDModule &db, RecordSet &rs, const QString &field, ColumnInfo::K
         const Condition all = base && test;
         Query q(db);
         q.prepare("SELECT " + rs.keyExpression() + " FROM " + table + " WHERE " + all.sql());
-        bindAll(q, all.binds());
+        q.bind(all.binds());
         q.exec();
         QSet<QString> keys;
         while (q.next())
@@ -291,7 +285,7 @@ QStringList DistinctValues(TDModule &db, const QString &table, const QString &fi
     Query q(db);
     q.prepare("SELECT DISTINCT " + f + " FROM " + d.quoteExactIdent(actual) + " WHERE " + f + " IS NOT NULL"
               + (base.isEmpty() ? QString() : " AND (" + base.sql() + ")"));
-    bindAll(q, base.binds());
+    q.bind(base.binds());
     q.exec();
     QStringList out;
     while (q.next())

@@ -63,8 +63,7 @@ FooterResult ComputeFooters(TDModule &db, const TableNames &names, const Conditi
 
     Query q(db);
     q.prepare(sql);
-    for (auto it = where.binds().begin(); it != where.binds().end(); ++it)
-        q.bind(it.key(), it.value());
+    q.bind(where.binds());
     q.exec();
     if (!q.next())
         return result;

@@ -7,16 +7,6 @@
 
 namespace vek {
 
-namespace {
-
-void bindAll(Query &q, const QVariantMap &binds)
-{
-    for (auto it = binds.cbegin(); it != binds.cend(); ++it)
-        q.bind(it.key(), it.value());
-}
-
-} // namespace
-
 QStringList LogBook::titles() const
 {
     const SqlDialect &d = m_db.dialect();
@@ -58,7 +48,7 @@ QList<qint64> LogBook::numbers(const View &view) const
     Query q(m_db);
     q.prepare("SELECT " + d.quoteIdent(QStringLiteral("编号")) + " FROM usys_log"
               + (view.condition.isEmpty() ? QString() : " WHERE " + view.condition) + " ORDER BY " + view.orderBy);
-    bindAll(q, view.binds);
+    q.bind(view.binds);
     q.exec();
     QList<qint64> out;
     while (q.next())
@@ -81,7 +71,7 @@ int LogBook::deleteAll(const View &view)
     {
         Query q(m_db);
         q.prepare("DELETE FROM usys_log" + (view.condition.isEmpty() ? QString() : " WHERE " + view.condition));
-        bindAll(q, view.binds);
+        q.bind(view.binds);
         q.exec();
         n = q.numRowsAffected();
     }

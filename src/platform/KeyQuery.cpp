@@ -90,8 +90,7 @@ RowKeys ReadRowKeys(TDModule &db, const KeyQuery &query, const std::atomic<bool>
     if (db.engine() == Engine::Postgres)
         q.raw().setForwardOnly(false);
     q.prepare(query.sql);
-    for (auto it = query.binds.begin(); it != query.binds.end(); ++it)
-        q.bind(it.key(), it.value());
+    q.bind(query.binds);
     q.exec();
     if (query.countOnly) {
         keys.fillPositions(q.next() ? q.value(0).toLongLong() : 0);

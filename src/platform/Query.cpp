@@ -62,6 +62,13 @@ Query &Query::bind(const QString &name, const QVariant &value)
     return *this;
 }
 
+Query &Query::bind(const QVariantMap &values)
+{
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        bind(it.key(), it.value());
+    return *this;
+}
+
 Query &Query::exec()
 {
     if (m_server) {

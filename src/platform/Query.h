@@ -4,6 +4,7 @@
 #include <QSqlRecord>
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 #include <initializer_list>
 #include <memory>
 #include <utility>
@@ -27,6 +28,8 @@ public:
 
     Query &prepare(const QString &sql);
     Query &bind(const QString &name, const QVariant &value);
+    // Every value of a map of placeholder names (a condition's or a filter's binds).
+    Query &bind(const QVariantMap &values);
     Query &exec();
 
     bool next() { return m_q.next(); }

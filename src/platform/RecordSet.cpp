@@ -141,8 +141,7 @@ void RecordSet::readFirstRows(int rowsBefore, bool countBefore)
     Query q(m_db);
     q.prepare("SELECT " + (keyed ? keyExpression() + ", " : QString()) + selectList() + " FROM " + table + where
               + (order.isEmpty() ? QString() : " ORDER BY " + order) + " LIMIT :HostFirstRows");
-    for (auto it = m_binds.begin(); it != m_binds.end(); ++it)
-        q.bind(it.key(), it.value());
+    q.bind(m_binds);
     q.bind(QStringLiteral(":HostFirstRows"), m_firstRows);
     q.exec();
     const int columns = int(m_columns.size());

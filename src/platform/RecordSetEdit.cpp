@@ -283,8 +283,7 @@ void RecordSet::removeAll()
         Query q(m_db);
         q.prepare("DELETE FROM " + m_db.dialect().quoteExactIdent(m_table)
                   + (m_condition.isEmpty() ? QString() : " WHERE " + m_condition));
-        for (auto it = m_binds.begin(); it != m_binds.end(); ++it)
-            q.bind(it.key(), it.value());
+        q.bind(m_binds);
         q.exec();
         tx.commit();
     }

@@ -179,8 +179,7 @@ RowBlock ReadRowsByPosition(TDModule &db, const QString &select, const QVariantM
 {
     Query q(db);
     q.prepare(select + QStringLiteral(" LIMIT :HostPageRows OFFSET :HostPageFirst"));
-    for (auto it = binds.begin(); it != binds.end(); ++it)
-        q.bind(it.key(), it.value());
+    q.bind(binds);
     q.bind(QStringLiteral(":HostPageRows"), count);
     q.bind(QStringLiteral(":HostPageFirst"), first);
     q.exec();
