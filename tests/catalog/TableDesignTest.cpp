@@ -1,9 +1,6 @@
 #include "catalog/TableDesign.h"
+#include "catalog/TreeFixture.h"
 #include "platform/ColumnInfo.h"
-#include "platform/Query.h"
-#include "support/TestSupport.h"
-
-#include "catalog/Catalog.h"
 
 using namespace vek;
 using Kind = DesignField::Kind;
@@ -31,15 +28,9 @@ const ColumnInfo *columnNamed(const ColumnList &columns, const QString &name)
 
 } // namespace
 
-class TableDesigner : public vek::test::EngineTest {
+// A library with its catalog, on either engine.
+class TableDesigner : public vek::test::TreeTest {
 protected:
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        if (IsSkipped())
-            return;
-        CreateFullCatalog(db());
-    }
     int count(const QString &table)
     {
         return Query::scalar(db(), "SELECT count(*) FROM " + db().dialect().quoteIdent(table)).toInt();

@@ -2,6 +2,7 @@
 
 #include "platform/AppContext.h"
 #include "platform/Prompter.h"
+#include "platform/ui/DialogButton.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,14 +18,6 @@
 namespace vek {
 
 namespace {
-
-QPushButton *button(const QString &text, const char *name, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 QSpinBox *spin(int low, int high, int value, QWidget *parent)
 {
@@ -77,16 +70,16 @@ TfrmTableDesign::TfrmTableDesign(AppContext &ctx, Mode mode, const QString &tabl
 
     auto *row = new QHBoxLayout;
     if (mode == Mode::NewTable) {
-        QPushButton *add = button(QStringLiteral("增加字段"), "addFieldButton", this);
-        QPushButton *remove = button(QStringLiteral("删除字段"), "removeFieldButton", this);
+        QPushButton *add = DialogButton(QStringLiteral("增加字段"), "addFieldButton", this);
+        QPushButton *remove = DialogButton(QStringLiteral("删除字段"), "removeFieldButton", this);
         connect(add, &QPushButton::clicked, this, [this] { addFieldRow(); });
         connect(remove, &QPushButton::clicked, this, &TfrmTableDesign::removeFieldRow);
         row->addWidget(add);
         row->addWidget(remove);
     }
     row->addStretch();
-    QPushButton *ok = button(QStringLiteral("确定"), "okButton", this);
-    QPushButton *cancel = button(QStringLiteral("取消"), "cancelButton", this);
+    QPushButton *ok = DialogButton(QStringLiteral("确定"), "okButton", this);
+    QPushButton *cancel = DialogButton(QStringLiteral("取消"), "cancelButton", this);
     row->addWidget(ok);
     row->addWidget(cancel);
     root->addLayout(row);

@@ -6,6 +6,7 @@
 #include "platform/DbError.h"
 #include "platform/Prompter.h"
 #include "platform/TDModule.h"
+#include "platform/ui/DialogButton.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -25,18 +26,21 @@ namespace vek {
 
 namespace {
 
-QPushButton *button(const QString &text, const char *name, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 QListWidget *list(const char *name, QWidget *parent)
 {
     auto *l = new QListWidget(parent);
     l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+// A list under its caption, taking its share of into.
+QListWidget *titledList(const QString &caption, const char *name, QWidget *parent, QBoxLayout *into)
+{
+    auto *column = new QVBoxLayout;
+    column->addWidget(new QLabel(caption, parent));
+    QListWidget *l = list(name, parent);
+    column->addWidget(l);
+    into->addLayout(column, 1);
     return l;
 }
 
@@ -109,7 +113,7 @@ QWidget *TfrmNewModal::buildNamePage()
     m_tables->setMaximumHeight(110);
     auto *tableRow = new QHBoxLayout;
     tableRow->addWidget(m_tables, 1);
-    auto *importButton = button(QStringLiteral("选择数据表"), "importButton", page);
+    auto *importButton = DialogButton(QStringLiteral("选择数据表"), "importButton", page);
     // The server mode has no file tables to bring in from here.
     importButton->setVisible(!m_ctx.sqlServerSwitch && bool(m_import));
     tableRow->addWidget(importButton, 0, Qt::AlignTop);
@@ -126,10 +130,7 @@ QWidget *TfrmNewModal::buildNamePage()
     m_fieldArea = new QWidget(page);
     auto *fields = new QHBoxLayout(m_fieldArea);
     fields->setContentsMargins(0, 0, 0, 0);
-    auto *left = new QVBoxLayout;
-    left->addWidget(new QLabel(QStringLiteral("可用字段："), m_fieldArea));
-    m_availableList = list("availableFields", m_fieldArea);
-    left->addWidget(m_availableList);
+    m_availableList = titledList(QStringLiteral("可用字段："), "availableFields", m_fieldArea, fields);
     auto *moves = new QVBoxLayout;
     moves->addStretch();
     const struct {
@@ -138,27 +139,22 @@ QWidget *TfrmNewModal::buildNamePage()
     } buttons[] = {{">>", "addAll", true, true}, {">", "addOne", true, false}, {"<", "removeOne", false, false},
                    {"<<", "removeAll", false, true}};
     for (const auto &b : buttons) {
-        QPushButton *p = button(QString::fromLatin1(b.text), b.name, m_fieldArea);
+        QPushButton *p = DialogButton(QString::fromLatin1(b.text), b.name, m_fieldArea);
         const bool toChosen = b.toChosen, all = b.all;
         connect(p, &QPushButton::clicked, this, [this, toChosen, all] { moveFields(toChosen, all); });
         moves->addWidget(p);
     }
     moves->addStretch();
-    auto *right = new QVBoxLayout;
-    right->addWidget(new QLabel(QStringLiteral("选定字段："), m_fieldArea));
-    m_chosenList = list("chosenFields", m_fieldArea);
-    right->addWidget(m_chosenList);
-    fields->addLayout(left, 1);
     fields->addLayout(moves);
-    fields->addLayout(right, 1);
+    m_chosenList = titledList(QStringLiteral("选定字段："), "chosenFields", m_fieldArea, fields);
     connect(m_availableList, &QListWidget::itemDoubleClicked, this, [this] { moveFields(true, false); });
     connect(m_chosenList, &QListWidget::itemDoubleClicked, this, [this] { moveFields(false, false); });
     v->addWidget(m_fieldArea, 1);
 
     auto *row = new QHBoxLayout;
     row->addStretch();
-    QPushButton *ok = button(QStringLiteral("确定"), "okButton", page);
-    QPushButton *cancel = button(QStringLiteral("取消"), "cancelButton", page);
+    QPushButton *ok = DialogButton(QStringLiteral("确定"), "okButton", page);
+    QPushButton *cancel = DialogButton(QStringLiteral("取消"), "cancelButton", page);
     row->addWidget(ok);
     row->addWidget(cancel);
     v->addLayout(row);
@@ -221,18 +217,7 @@ QWidget *TfrmNewModal::buildSettingsPage()
     m_companion = check(QStringLiteral("同时建立数据表格"), "companionGrid");
     v->addWidget(m_companion);
     v->addStretch();
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    QPushButton *back = button(QStringLiteral("<上一步(&B)"), "backButton", page);
-    QPushButton *next = button(QStringLiteral("下一步(&N)>"), "nextButton", page);
-    QPushButton *cancel = button(QStringLiteral("取消"), "cancelSettings", page);
-    row->addWidget(back);
-    row->addWidget(next);
-    row->addWidget(cancel);
-    v->addLayout(row);
-    connect(back, &QPushButton::clicked, this, &TfrmNewModal::back);
-    connect(next, &QPushButton::clicked, this, &TfrmNewModal::next);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    addStepButtons(v, page, "backButton", QStringLiteral("下一步(&N)>"), "nextButton", &TfrmNewModal::next, "cancelSettings");
     return page;
 }
 
@@ -241,39 +226,20 @@ QWidget *TfrmNewModal::buildPageFieldPage()
     auto *page = new QWidget(this);
     auto *v = new QVBoxLayout(page);
     auto *lists = new QHBoxLayout;
-    auto *left = new QVBoxLayout;
-    left->addWidget(new QLabel(QStringLiteral("可选字段"), page));
-    m_pageSource = list("pageSource", page);
-    left->addWidget(m_pageSource);
+    m_pageSource = titledList(QStringLiteral("可选字段"), "pageSource", page, lists);
     auto *moves = new QVBoxLayout;
     moves->addStretch();
-    QPushButton *add = button(QStringLiteral(">"), "addPageField", page);
-    QPushButton *remove = button(QStringLiteral("<"), "removePageField", page);
+    QPushButton *add = DialogButton(QStringLiteral(">"), "addPageField", page);
+    QPushButton *remove = DialogButton(QStringLiteral("<"), "removePageField", page);
     moves->addWidget(add);
     moves->addWidget(remove);
     moves->addStretch();
-    auto *right = new QVBoxLayout;
-    right->addWidget(new QLabel(QStringLiteral("分页字段 "), page));
-    m_pageFieldList = list("pageFields", page);
-    right->addWidget(m_pageFieldList);
-    lists->addLayout(left, 1);
     lists->addLayout(moves);
-    lists->addLayout(right, 1);
+    m_pageFieldList = titledList(QStringLiteral("分页字段 "), "pageFields", page, lists);
     v->addLayout(lists, 1);
     connect(add, &QPushButton::clicked, this, [this] { movePageField(true); });
     connect(remove, &QPushButton::clicked, this, [this] { movePageField(false); });
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    QPushButton *back = button(QStringLiteral("<上一步(&B)"), "backFromPageFields", page);
-    QPushButton *next = button(QStringLiteral("下一步(&N)>"), "nextFromPageFields", page);
-    QPushButton *cancel = button(QStringLiteral("取消"), "cancelPageFields", page);
-    row->addWidget(back);
-    row->addWidget(next);
-    row->addWidget(cancel);
-    v->addLayout(row);
-    connect(back, &QPushButton::clicked, this, &TfrmNewModal::back);
-    connect(next, &QPushButton::clicked, this, &TfrmNewModal::next);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    addStepButtons(v, page, "backFromPageFields", QStringLiteral("下一步(&N)>"), "nextFromPageFields", &TfrmNewModal::next, "cancelPageFields");
     return page;
 }
 
@@ -295,19 +261,25 @@ QWidget *TfrmNewModal::buildFinishPage()
         m_pageTitles << box;
     }
     v->addWidget(boxes, 1);
+    addStepButtons(v, page, "backFromFinish", QStringLiteral("完成"), "finishButton", &TfrmNewModal::finish, "cancelFinish");
+    return page;
+}
+
+void TfrmNewModal::addStepButtons(QVBoxLayout *into, QWidget *page, const char *backName, const QString &forwardText,
+                                  const char *forwardName, void (TfrmNewModal::*forward)(), const char *cancelName)
+{
     auto *row = new QHBoxLayout;
     row->addStretch();
-    QPushButton *back = button(QStringLiteral("<上一步(&B)"), "backFromFinish", page);
-    QPushButton *done = button(QStringLiteral("完成"), "finishButton", page);
-    QPushButton *cancel = button(QStringLiteral("取消"), "cancelFinish", page);
+    QPushButton *back = DialogButton(QStringLiteral("<上一步(&B)"), backName, page);
+    QPushButton *ahead = DialogButton(forwardText, forwardName, page);
+    QPushButton *cancel = DialogButton(QStringLiteral("取消"), cancelName, page);
     row->addWidget(back);
-    row->addWidget(done);
+    row->addWidget(ahead);
     row->addWidget(cancel);
-    v->addLayout(row);
+    into->addLayout(row);
     connect(back, &QPushButton::clicked, this, &TfrmNewModal::back);
-    connect(done, &QPushButton::clicked, this, &TfrmNewModal::finish);
+    connect(ahead, &QPushButton::clicked, this, forward);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    return page;
 }
 
 void TfrmNewModal::fillTables()

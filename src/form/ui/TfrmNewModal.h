@@ -14,6 +14,7 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QStackedWidget;
+class QVBoxLayout;
 
 namespace vek {
 
@@ -52,6 +53,9 @@ private:
     QWidget *buildSettingsPage();
     QWidget *buildPageFieldPage();
     QWidget *buildFinishPage();
+    // "<上一步(&B)", the step forward and "取消" at the foot of a page.
+    void addStepButtons(QVBoxLayout *into, QWidget *page, const char *backName, const QString &forwardText,
+                        const char *forwardName, void (TfrmNewModal::*forward)(), const char *cancelName);
     void fillTables();
     void showPage(Page page, const QString &caption);
     void showStatus();
