@@ -1,8 +1,25 @@
 #include "WizardChoices.h"
 
+#include "CatalogTables.h"
+
 #include <algorithm>
 
 namespace vek {
+
+namespace {
+
+// The declared width of a usys_system column: the server refuses anything longer, and a
+// library file that holds more could not move to the server.
+int systemColumnWidth(const char *column)
+{
+    for (const CatalogColumn &c : CatalogDefinition(CatalogTable::System).columns) {
+        if (c.name.compare(QLatin1String(column), Qt::CaseInsensitive) == 0)
+            return c.size;
+    }
+    return 0;
+}
+
+} // namespace
 
 QString WizardResult::storedPageFields() const
 {
@@ -103,6 +120,12 @@ std::optional<QString> WizardChoices::validate(WizardResult &r, WizardUse use, c
         return duplicate;
     if (r.title.trimmed().isEmpty())
         return currentCaption + QStringLiteral("名称不能为空!");
+    // The companion grid's title is one character longer.
+    const int titleWidth = systemColumnWidth("AppTitle") - (use == WizardUse::DataForm && r.companionGrid ? 1 : 0);
+    if (r.title.size() > titleWidth)
+        return currentCaption + QStringLiteral("名称不能超过%1个字符!").arg(titleWidth);
+    if (use == WizardUse::DataForm && r.storedPageFields().size() > systemColumnWidth("PageField"))
+        return QStringLiteral("分页字段的名称合计不能超过%1个字符，请减少分页字段!").arg(systemColumnWidth("PageField"));
     return std::nullopt;
 }
 

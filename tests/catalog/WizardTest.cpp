@@ -76,6 +76,19 @@ TEST_P(Wizard, ChecksComeInTheirOrderWithTheCaptionOfTheUse)
         EXPECT_EQ(WizardChoices::validate(r, c.use, WizardChoices::caption(c.use), exists), c.message)
             << c.title.toStdString() << " / " << c.table.toStdString();
     }
+    // What the catalog's columns cannot hold is refused on both engines alike.
+    WizardResult longTitle = resultFor(QString(50, u'长'), "学生");
+    EXPECT_EQ(WizardChoices::validate(longTitle, WizardUse::Grid, "新建数据浏览表格", exists), std::nullopt);
+    longTitle.companionGrid = true;
+    EXPECT_EQ(WizardChoices::validate(longTitle, WizardUse::DataForm, "新建数据窗体", exists),
+              QString("新建数据窗体名称不能超过49个字符!"));
+    WizardResult manyPages = resultFor("分页", "学生");
+    manyPages.multiPage = true;
+    manyPages.pageFields = {"家庭住址详细信息", "父亲工作单位名称", "母亲工作单位名称", "入学前毕业学校名称", "个人爱好与特长"};
+    manyPages.pageCount = 6;
+    EXPECT_EQ(WizardChoices::validate(manyPages, WizardUse::DataForm, "新建数据窗体", exists),
+              QString("分页字段的名称合计不能超过40个字符，请减少分页字段!"));
+
     WizardResult r = resultFor("新表", "学生");
     EXPECT_EQ(WizardChoices::validate(r, WizardUse::DataForm, "新建数据窗体", exists), std::nullopt);
     EXPECT_EQ(r.description, "学生数据表") << "an empty description names the table";

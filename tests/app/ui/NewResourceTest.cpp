@@ -293,9 +293,19 @@ TEST_F(NewResources, TableDesignerRefusesAHostileNameThenCreatesTheTableAndOffer
         child<QLineEdit>(designer, "tableName")->setText("班级信息");
         click(designer, "okButton");
     });
-    f.prompter.answerNext(Prompter::Answer::No); // no wizard this time
+    // Yes: the wizard starts on the new table.
+    f.prompter.answerNext(Prompter::Answer::Yes);
+    QStringList offered;
+    QString wizardName;
+    whenModal("TfrmNewModal", [&](QDialog *dlg) {
+        offered = itemsOf(child<QListWidget>(dlg, "availableFields"));
+        wizardName = child<QLineEdit>(dlg, "nameBox")->text();
+        click(dlg, "cancelButton");
+    });
     newTable->trigger();
     ASSERT_TRUE(seen);
+    EXPECT_EQ(offered, (QStringList{"班级名称", "照片", "照片kzm"}));
+    EXPECT_EQ(wizardName, "班级信息");
     EXPECT_TRUE(f.db.tableExists("usys_users"));
     ASSERT_TRUE(f.db.tableExists("班级信息"));
     QStringList names;
