@@ -221,6 +221,14 @@ void FormFieldBinder::write(const Binding &b, const QVariant &value)
             load();
             return;
         }
+        // Entering edit may have given empty fields their defaults: show them, but leave
+        // the control being typed into as the user has it.
+        m_loading = true;
+        for (const Binding &other : std::as_const(m_bindings)) {
+            if (other.widget != b.widget)
+                show(other);
+        }
+        m_loading = false;
     }
     if (m_rs.state() != RecordSet::State::Edit && m_rs.state() != RecordSet::State::Insert)
         return;

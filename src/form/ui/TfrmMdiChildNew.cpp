@@ -142,6 +142,8 @@ bool TfrmMdiChildNew::beginEdit()
         return false;
     // The control being typed into keeps its text: only the commands follow the state.
     const bool ok = m_session->commands().edit();
+    if (ok)
+        m_session->rules().fillEmptyDefaults(m_session->records());
     showState();
     return ok;
 }

@@ -87,6 +87,7 @@ Q_SIGNALS:
 private:
     void build();
     void buildCommands();
+    void buildMenu(QVBoxLayout *root);
     void buildCard(QVBoxLayout *column);
     QToolBar *buildDesignBar();
     void buildPage(QWidget *panel, int page);

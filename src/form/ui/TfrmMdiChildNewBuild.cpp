@@ -17,6 +17,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -119,10 +121,36 @@ void TfrmMdiChildNew::build()
     // The grid shows the count of its own records.
     m_status->setVisible(m_session->ownsRecords());
 
+    buildMenu(root);
+
     const FormModel::Window &w = m_session->model().window;
     resize(w.width.value_or(760), w.height.value_or(560));
     if (w.opensMaximized())
         setWindowState(Qt::WindowMaximized);
+    // A single or dialog border keeps the size the layout gives.
+    if (r.chrome.border == WindowBorder::Single || r.chrome.border == WindowBorder::Dialog)
+        setFixedSize(size());
+}
+
+void TfrmMdiChildNew::buildMenu(QVBoxLayout *root)
+{
+    // Shown only when the resource asks for it, and never while rights are in force.
+    if (!m_session->resource().chrome.hasMenu || m_ctx.user.rightsInForce())
+        return;
+    auto *bar = new QMenuBar(this);
+    bar->setObjectName(QStringLiteral("formMenu"));
+    QMenu *design = bar->addMenu(QStringLiteral("设计"));
+    for (const char *name : {"actDesignMode|设计模式", "actGroupPanel|分组显示"}) {
+        const QStringList parts = QString::fromUtf8(name).split(QLatin1Char('|'));
+        QAction *a = addAction(parts[0], parts[1]);
+        // The designer and the form's group panel are not part of the program yet.
+        a->setEnabled(false);
+        design->addAction(a);
+    }
+    QAction *quit = addAction("actQuit", "退出");
+    connect(quit, &QAction::triggered, this, &QDialog::reject);
+    bar->addAction(quit);
+    root->setMenuBar(bar);
 }
 
 void TfrmMdiChildNew::buildCommands()

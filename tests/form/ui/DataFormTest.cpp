@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTabWidget>
@@ -130,7 +131,7 @@ TEST_P(DataFormOnEngine, TypedInputSurvivesNavigationAndClosingUntilTheUserDecid
     EXPECT_TRUE(f.prompter.allAnswersUsed());
 }
 
-TEST_F(DataFormTest, EachRecordRuleSaysTheGridsMessageAndKeepsTheInput)
+TEST_P(DataFormOnEngine, EachRecordRuleSaysTheGridsMessageAndKeepsTheInput)
 {
     setDict("姓名", "IsNull", true);
     setDict("入学成绩", "IsDefine", 2);
@@ -180,7 +181,7 @@ TEST_F(DataFormTest, EachRecordRuleSaysTheGridsMessageAndKeepsTheInput)
     EXPECT_EQ(stored("2099001", "当前状态").toString(), "在读") << "the dictionary's default";
 }
 
-TEST_F(DataFormTest, DefaultsNumberingAndTheAfterSaveStatementRunAsInTheGrid)
+TEST_P(DataFormOnEngine, DefaultsNumberingAndTheAfterSaveStatementRunAsInTheGrid)
 {
     setDict("编号", "AutoAdd", true);
     setResource("学生卡片", "DDLSQL", "UPDATE 学生档案 SET 当前状态 = '休学' WHERE 编号 = :编号");
@@ -193,6 +194,11 @@ TEST_F(DataFormTest, DefaultsNumberingAndTheAfterSaveStatementRunAsInTheGrid)
     EXPECT_EQ(state->currentText(), "在读") << "an empty field takes its default on entering edit";
     form->action("actCancel")->trigger();
     EXPECT_EQ(state->currentText(), "");
+    type(*form, "姓名", "Yan");
+    EXPECT_EQ(form->session().records().state(), State::Edit);
+    EXPECT_EQ(state->currentText(), "在读") << "so does an edit begun by typing";
+    EXPECT_EQ(shown(*form, "姓名"), "Yan") << "and the typed text stays";
+    form->action("actCancel")->trigger();
 
     form->action("actAdd")->trigger();
     EXPECT_EQ(shown(*form, "编号"), QString::number(next));
@@ -203,7 +209,7 @@ TEST_F(DataFormTest, DefaultsNumberingAndTheAfterSaveStatementRunAsInTheGrid)
     EXPECT_EQ(stored(QString::number(next), "当前状态").toString(), "休学");
 }
 
-TEST_F(DataFormTest, RightsMakeTheFormReadOnlyAndLeaveUnreadableFieldsUnbound)
+TEST_P(DataFormOnEngine, RightsMakeTheFormReadOnlyAndLeaveUnreadableFieldsUnbound)
 {
     login("guest", 2); // a shared resource without a rights row: read-only
     {
@@ -288,7 +294,7 @@ TEST_P(DataFormOnEngine, TheGridsRecordEditorEditsAndAddsTheGridsOwnRecords)
     EXPECT_EQ(stored("2099002", "姓名").toString(), "Zhao");
 }
 
-TEST_F(DataFormTest, TheTeachersCardSitsSideBySideAndClosesByConfirmOrCancel)
+TEST_P(DataFormOnEngine, TheTeachersCardSitsSideBySideAndClosesByConfirmOrCancel)
 {
     auto form = openForm("教师卡片");
     EXPECT_FALSE(form->findChild<QToolBar *>("commandBar")->isVisible());
@@ -323,7 +329,39 @@ TEST_F(DataFormTest, TheTeachersCardSitsSideBySideAndClosesByConfirmOrCancel)
     EXPECT_EQ(phone(), "13900000000") << "cancelled input is not saved";
 }
 
-TEST_F(DataFormTest, TheFirstRecordShowsBeforeEveryKeyIsRead)
+TEST_P(DataFormOnEngine, TheMenuBarFollowsHasMenuAndASingleBorderKeepsTheSize)
+{
+    auto menuOf = [](TfrmMdiChildNew &form) { return form.findChild<QMenuBar *>("formMenu"); };
+    {
+        auto plain = openForm("学生卡片");
+        EXPECT_FALSE(menuOf(*plain)) << "no hasMenu: no menu bar";
+        EXPECT_NE(plain->minimumSize(), plain->maximumSize()) << "sizeable by default";
+    }
+    setResource("学生卡片", "hasMenu", "1");
+    setResource("学生卡片", "WindowStyle", "bsSingle");
+    auto form = openForm("学生卡片");
+    QMenuBar *bar = menuOf(*form);
+    ASSERT_TRUE(bar);
+    QStringList titles;
+    for (QAction *a : bar->actions())
+        titles << a->text();
+    EXPECT_EQ(titles, (QStringList{"设计", "退出"}));
+    EXPECT_EQ(form->minimumSize(), form->maximumSize());
+    type(*form, "姓名", "Xin");
+    f.prompter.answerNext(Answer::Cancel);
+    form->action("actQuit")->trigger();
+    EXPECT_TRUE(form->isVisible()) << "退出 settles the edit first";
+    f.prompter.answerNext(Answer::No);
+    form->action("actQuit")->trigger();
+    EXPECT_FALSE(form->isVisible());
+
+    login("teacher", 1); // rights in force: the menu bar goes
+    auto limited = openForm("学生卡片");
+    EXPECT_FALSE(menuOf(*limited));
+    limited->reject();
+}
+
+TEST_P(DataFormOnEngine, TheFirstRecordShowsBeforeEveryKeyIsRead)
 {
     Query::run(f.db, "INSERT INTO usys_system (AppTitle, FirstTable, Flag, ShareFlag, PageCount) VALUES "
                      "(:HostT, :HostTable, '0', :HostTrue, 1)",
@@ -350,7 +388,7 @@ VEK_BOTH_ENGINES(DataFormOnEngine);
 
 } // namespace
 
-TEST_F(DataFormTest, AdvancedQueryNarrowsTheFormsRecordsAndASecondPressGoesBack)
+TEST_P(DataFormOnEngine, AdvancedQueryNarrowsTheFormsRecordsAndASecondPressGoesBack)
 {
     auto form = openForm("学生卡片");
     const int all = form->session().records().rowCount();

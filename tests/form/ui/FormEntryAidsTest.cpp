@@ -31,11 +31,13 @@ using State = RecordSet::State;
 
 namespace {
 
-// The aids over the first student of a SQLite library, on a shown window.
-class FormEntryAidsTest : public ::testing::Test {
+// The aids over the first student of a library on either engine, on a shown window.
+class FormEntryAidsTest : public ::testing::TestWithParam<Engine> {
 protected:
     void SetUp() override
     {
+        if (GetParam() == Engine::Postgres && !serverAvailable())
+            GTEST_SKIP() << "*** no PostgreSQL test cluster (run ./test.sh): server-mode test skipped ***";
         CreateFullCatalog(db());
         createEntryTables(db());
         window.setLayout(new QVBoxLayout);
@@ -85,7 +87,8 @@ protected:
         EXPECT_EQ(prompter.shown()[0].icon, Icon::Error);
     }
 
-    TestDatabase m_db{Engine::Sqlite};
+    // Without a server the Postgres case skips in SetUp; members built before it need a database.
+    TestDatabase m_db{GetParam() == Engine::Postgres && !serverAvailable() ? Engine::Sqlite : GetParam()};
     ScriptedPrompter prompter;
     FixedClock clock{QDateTime(QDate(2026, 3, 2), QTime(9, 0))};
     RecordSet rs{db()};
@@ -106,7 +109,7 @@ void choose(QComboBox *box, const QString &item)
 
 } // namespace
 
-TEST_F(FormEntryAidsTest, LeavingAnEditOutsideItsRangeShowsTheRangeAndTakesTheFocusBack)
+TEST_P(FormEntryAidsTest, LeavingAnEditOutsideItsRangeShowsTheRangeAndTakesTheFocusBack)
 {
     entryDict(db(), "成绩", {{"IsDefine", 2}, {"Minvalue", 0}, {"Maxvalue", 100}});
     start();
@@ -141,7 +144,7 @@ TEST_F(FormEntryAidsTest, LeavingAnEditOutsideItsRangeShowsTheRangeAndTakesTheFo
     EXPECT_TRUE(prompter.shown().isEmpty());
 }
 
-TEST_F(FormEntryAidsTest, ThePickerOpensOnTheEditsDateOrTodayAndStoresThePickedDay)
+TEST_P(FormEntryAidsTest, ThePickerOpensOnTheEditsDateOrTodayAndStoresThePickedDay)
 {
     sql("UPDATE 学生 SET 登记 = '2020-01-02 08:30:00'");
     start();
@@ -179,10 +182,12 @@ TEST_F(FormEntryAidsTest, ThePickerOpensOnTheEditsDateOrTodayAndStoresThePickedD
     pick(registered, QDate(2020, 1, 2), QDate(2024, 2, 29));
     EXPECT_EQ(rs.value("登记").toString(), "2024-02-29 08:30:00");
     rs.post();
-    EXPECT_EQ(Query::scalar(db(), "SELECT 登记 FROM 学生 WHERE id = 1").toString(), "2024-02-29 08:30:00");
+    // SQLite keeps the text, the server a timestamp: compare the moment.
+    const QString stored = Query::scalar(db(), "SELECT 登记 FROM 学生 WHERE id = 1").toString().replace('T', ' ').left(19);
+    EXPECT_EQ(stored, "2024-02-29 08:30:00");
 }
 
-TEST_F(FormEntryAidsTest, DateEditsShowTheRecordWithoutEditingItAndStoreAChangedDate)
+TEST_P(FormEntryAidsTest, DateEditsShowTheRecordWithoutEditingItAndStoreAChangedDate)
 {
     sql("UPDATE 学生 SET 生日 = '2001-09-10' WHERE id = 1");
     start();
@@ -201,7 +206,7 @@ TEST_F(FormEntryAidsTest, DateEditsShowTheRecordWithoutEditingItAndStoreAChanged
     EXPECT_EQ(rs.value("生日").toString(), "2010-01-31");
 }
 
-TEST_F(FormEntryAidsTest, LookupBoxesShowTheNameAndStoreThePaddedCode)
+TEST_P(FormEntryAidsTest, LookupBoxesShowTheNameAndStoreThePaddedCode)
 {
     entryDict(db(), "班级", {{"IsDefine", 0}, {"FromTable", "班级代码"}, {"FromFieldName", "代码,名称"}});
     start();
@@ -233,7 +238,7 @@ TEST_F(FormEntryAidsTest, LookupBoxesShowTheNameAndStoreThePaddedCode)
     EXPECT_EQ(Query::scalar(db(), "SELECT 班级 FROM 学生 WHERE id = 1").toString(), "03   ");
 }
 
-TEST_F(FormEntryAidsTest, TypingOpensTheSearchListAndASingleMatchIsTaken)
+TEST_P(FormEntryAidsTest, TypingOpensTheSearchListAndASingleMatchIsTaken)
 {
     entryDict(db(), "姓名", {{"IsDefine", 1}, {"Range", "人民日报\r\n人民大学\r\n北京\r\nRMB"}});
     start();
@@ -266,7 +271,7 @@ TEST_F(FormEntryAidsTest, TypingOpensTheSearchListAndASingleMatchIsTaken)
     EXPECT_EQ(rs.value("姓名").toString(), "北京");
 }
 
-TEST_F(FormEntryAidsTest, ChoosingFromTheGridCopiesThePickedRowIntoWritableFields)
+TEST_P(FormEntryAidsTest, ChoosingFromTheGridCopiesThePickedRowIntoWritableFields)
 {
     entryDict(db(), "班级", {{"IsDefine", 0}, {"FromTable", "班级代码"}, {"FromFieldName", "代码,名称"},
                              {"choosegrid", true}});
@@ -328,7 +333,7 @@ TEST_F(FormEntryAidsTest, ChoosingFromTheGridCopiesThePickedRowIntoWritableField
     EXPECT_TRUE(prompter.shown().isEmpty());
 }
 
-TEST_F(FormEntryAidsTest, ADependentListFollowsTheChoiceOfItsField)
+TEST_P(FormEntryAidsTest, ADependentListFollowsTheChoiceOfItsField)
 {
     entryDict(db(), "班级", {{"IsDefine", 0}, {"FromTable", "班级代码"}, {"FromFieldName", "代码,名称"},
                              {"childField", "名称"}, {"RField", "班级名"}});
@@ -359,7 +364,7 @@ TEST_F(FormEntryAidsTest, ADependentListFollowsTheChoiceOfItsField)
     EXPECT_TRUE(prompter.shown().isEmpty());
 }
 
-TEST_F(FormEntryAidsTest, FileReferencesOpenThroughTheOpener)
+TEST_P(FormEntryAidsTest, FileReferencesOpenThroughTheOpener)
 {
     entryDict(db(), "附件", {{"DocFile", true}});
     QFile doc(m_db.dir() + "/说明.doc");
@@ -403,7 +408,7 @@ TEST_F(FormEntryAidsTest, FileReferencesOpenThroughTheOpener)
     expectOnlyError("无法打开：a@b.com");
 }
 
-TEST_F(FormEntryAidsTest, CalculatedBoxesFollowTheCurrentRecord)
+TEST_P(FormEntryAidsTest, CalculatedBoxesFollowTheCurrentRecord)
 {
     sql("UPDATE 学生 SET 成绩 = 7 WHERE id = 1");
     sql("UPDATE 学生 SET 成绩 = 0 WHERE id = 2");
@@ -426,7 +431,7 @@ TEST_F(FormEntryAidsTest, CalculatedBoxesFollowTheCurrentRecord)
     EXPECT_EQ(number->text(), "2");
 }
 
-TEST_F(FormEntryAidsTest, ReadOnlyFieldsGetNoAids)
+TEST_P(FormEntryAidsTest, ReadOnlyFieldsGetNoAids)
 {
     entryDict(db(), "成绩", {{"IsDefine", 2}, {"Minvalue", 0}, {"Maxvalue", 100}, {"readonly", true}});
     entryDict(db(), "生日", {{"readonly", true}});
@@ -441,3 +446,5 @@ TEST_F(FormEntryAidsTest, ReadOnlyFieldsGetNoAids)
     EXPECT_EQ(rs.state(), State::Browse);
     EXPECT_EQ(rs.value("班级").toString(), "01");
 }
+
+VEK_BOTH_ENGINES(FormEntryAidsTest);
