@@ -10,8 +10,8 @@ using N = ActionNeed;
 const QList<ShellActionDef> kActions = {
     // File
     {"actNewLibrary", "新建资源库", "Ctrl+N", N::NoLibrary, true},
-    {"actNewForm", "新建窗体(&N)", "", N::LibrarySystem, false},
-    {"actNewGridApp", "表格应用(&G)", "", N::LibrarySystem, false},
+    {"actNewForm", "新建窗体(&N)", "", N::LibrarySystem, true},
+    {"actNewGridApp", "表格应用(&G)", "", N::LibrarySystem, true},
     {"actNewExternal", "外部应用(&E)", "", N::LibrarySystem, true},
     {"actOpen", "打开(&O)", "", N::NoLibrary, true},
     {"actCloseLibrary", "关闭(&Q)", "", N::Library, true},

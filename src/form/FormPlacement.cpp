@@ -75,17 +75,18 @@ QSize FormPlacement::defaultSize(const PlannedField &field, const FormMetrics &m
 }
 
 void FormPlacement::place(FormModel &model, const FormFieldPlan &plan, FormStyle style, bool shortCut,
-                          const FormMetrics &m, const LabelSettings &labels)
+                          const FormMetrics &m, const LabelSettings &labels, const std::optional<FormMargins> &margins)
 {
     const auto width = [&m](const QString &t) { return m.textWidth ? m.textWidth(t) : int(t.size()) * 8; };
     const auto labelWidth = [&m, &width](const QString &t) { return m.labelTextWidth ? m.labelTextWidth(t) : width(t); };
     const bool horizontal = style == FormStyle::Horizontal;
     const int w1 = width(QStringLiteral("1"));
-    int n = horizontal ? 100 : 160;
+    int n = margins ? margins->left : horizontal ? 100 : 160;
     const int maxlen = plan.maxCaptionBytes() + (shortCut ? 3 : 0);
     if (n - w1 * maxlen < 10)
         n = w1 * maxlen + 10;
-    int top = 90, offset = 0, rowHeight = 0, page = 0;
+    const int pageTop = margins ? margins->top : 90;
+    int top = pageTop, offset = 0, rowHeight = 0, page = 0;
     const QList<PlannedField> &fields = plan.fields();
     for (int i = 0; i < fields.size(); ++i) {
         const PlannedField &f = fields[i];
@@ -93,7 +94,7 @@ void FormPlacement::place(FormModel &model, const FormFieldPlan &plan, FormStyle
         if (!c)
             continue;
         if (i > 0 && f.shape.page != page) {
-            top = 90;
+            top = pageTop;
             offset = 0;
         }
         page = f.shape.page;

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace vek {
 
@@ -26,6 +27,13 @@ struct LabelSettings {
 
 enum class FormStyle { Vertical = 0, Horizontal = 1 };
 
+// Where the first data control of a page goes; the new data window wizard chooses them for
+// a form's first opening.
+struct FormMargins {
+    int left = 160;
+    int top = 90;
+};
+
 // Places what the layout gives no position for: data controls one under another
 // (vertical style) or side by side while a row has room (horizontal style), each page from
 // the top, and the caption labels left of their controls. Stored positions and sizes are
@@ -40,8 +48,10 @@ public:
     // The default size of a data control of the field.
     static QSize defaultSize(const PlannedField &field, const FormMetrics &m);
 
+    // margins: the style's own (left 160 vertical, 100 horizontal; top 90) when absent.
     static void place(FormModel &model, const FormFieldPlan &plan, FormStyle style, bool shortCut,
-                      const FormMetrics &metrics, const LabelSettings &labels);
+                      const FormMetrics &metrics, const LabelSettings &labels,
+                      const std::optional<FormMargins> &margins = std::nullopt);
 
     // Adds the title label (the resource title, 24-point, near the top of page 1) when the
     // layout has no free label.

@@ -19,6 +19,10 @@ struct FormResource {
     bool shortCut = false;
     FormChrome chrome;
     QString definitionFile; // a layout to load instead of the stored one
+    // A form fresh from the new data window wizard: laid out with the wizard's margins on
+    // this first opening, with the design tool bar shown.
+    std::optional<FormMargins> firstMargins;
+    bool fresh = false;
 
     // Reads the form columns of grid.id's row (PageCount, PageField, PageCaption,
     // FormStyle, ShortCut, Toolbar, WindowStyle, Navigator, hasMenu); defaults when the row

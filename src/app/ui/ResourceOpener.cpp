@@ -155,6 +155,24 @@ void ResourceOpener::openResource(int id, const QString &title, int picture)
         notAvailable(kind == ResourceKind::DataForm ? r.title + QStringLiteral("（数据窗体）") : r.title);
 }
 
+void ResourceOpener::openNewForm(int id, const FormMargins &margins)
+{
+    CurrentResource r;
+    try {
+        r = LoadCurrentResource(m_ctx, id);
+        if (r.isValid() && !r.mainTable.isEmpty())
+            WriteLogEntry(m_ctx, LogKind::Enter, r.title);
+    } catch (const DbError &e) {
+        m_ctx.prompter.error(e.message());
+        return;
+    }
+    if (!r.isValid() || r.mainTable.isEmpty()) {
+        m_ctx.prompter.error(kCannotOpen);
+        return;
+    }
+    TfrmMdiChildNew::openNew(m_ctx, GridResourceFor(r, false), margins, &m_main);
+}
+
 bool ResourceOpener::requireLibrary()
 {
     if (m_shell.session().libraryOpen())

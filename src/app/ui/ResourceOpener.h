@@ -1,5 +1,7 @@
 #pragma once
 
+#include "form/FormPlacement.h"
+
 #include "ResourceKinds.h"
 #include "platform/AppContext.h"
 
@@ -32,6 +34,8 @@ public:
     // node), else the built-in title; returns the window it opened or showed, if any.
     QWidget *openShown(const QString &title);
     void openDataTable(const QString &table);
+    // A data form fresh from the new data window wizard, laid out with its margins.
+    void openNewForm(int id, const FormMargins &margins);
     // The grid window of a resource, opened as an MDI child (or the one already open).
     TfrmDBGrid *showGrid(const GridResource &g);
     // The open window of a catalog resource (by id; a plain table's by title), or nullptr.

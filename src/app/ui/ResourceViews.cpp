@@ -1,6 +1,7 @@
 #include "ResourceViews.h"
 
 #include "MainBars.h"
+#include "NewResourceCommands.h"
 #include "MainMenus.h"
 #include "ResourcePanel.h"
 #include "ResourceShell.h"
@@ -70,6 +71,27 @@ ResourceViews::ResourceViews(TfrmMain &main, AppContext &ctx, ResourceShell &she
         {"actRefreshTree", &ResourceTreeView::rebuild}};
     for (const auto &[name, slot] : treeCommands)
         connect(main.action(QString::fromLatin1(name)), &QAction::triggered, m_tree, slot);
+
+    m_newResources = new NewResourceCommands(main, ctx, shell, *m_tree);
+    connect(main.action(QStringLiteral("actNewForm")), &QAction::triggered, m_newResources,
+            [this] { m_newResources->newResource(WizardUse::DataForm); });
+    connect(main.action(QStringLiteral("actNewGridApp")), &QAction::triggered, m_newResources,
+            [this] { m_newResources->newResource(WizardUse::Grid); });
+    connect(m_newResources, &NewResourceCommands::tablesChanged, this, &ResourceViews::fillDataTables);
+    // The data-table list's own commands, on its context menu.
+    QTreeWidget *tables = m_main.resourcePanel()->dataTableList();
+    tables->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto *newTable = new QAction(QStringLiteral("新建数据表"), tables);
+    newTable->setObjectName(QStringLiteral("actNewTable"));
+    connect(newTable, &QAction::triggered, m_newResources, &NewResourceCommands::newTable);
+    auto *addField = new QAction(QStringLiteral("增加字段"), tables);
+    addField->setObjectName(QStringLiteral("actAddField"));
+    connect(addField, &QAction::triggered, this, [this, tables] {
+        const QTreeWidgetItem *item = tables->currentItem();
+        if (item && item->parent())
+            m_newResources->addField(item->text(0));
+    });
+    tables->addActions({newTable, addField});
 
     connect(m_main.resourcePanel()->dataTableList(), &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem *item) {

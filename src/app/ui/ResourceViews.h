@@ -6,6 +6,7 @@
 
 namespace vek {
 
+class NewResourceCommands;
 class ResourceShell;
 class ResourceTreeView;
 class TfrmMain;
@@ -19,6 +20,7 @@ public:
     ResourceViews(TfrmMain &main, AppContext &ctx, ResourceShell &shell);
 
     ResourceTreeView *treeView() const { return m_tree; }
+    NewResourceCommands *newResources() const { return m_newResources; }
 
     // Build tree: the tree, the outlook bar and the resource menu from one walk.
     void rebuildTree();
@@ -37,6 +39,7 @@ private:
     AppContext &m_ctx;
     ResourceShell &m_shell;
     ResourceTreeView *m_tree = nullptr;
+    NewResourceCommands *m_newResources = nullptr;
 };
 
 } // namespace vek

@@ -61,6 +61,20 @@ void TfrmMdiChildNew::openResource(AppContext &ctx, const GridResource &resource
     }
 }
 
+void TfrmMdiChildNew::openNew(AppContext &ctx, const GridResource &resource, const FormMargins &margins, QWidget *parent)
+{
+    try {
+        FormResource r = FormResource::read(ctx.db, resource);
+        r.firstMargins = margins;
+        r.fresh = true;
+        TfrmMdiChildNew form(ctx, r, nullptr, {}, parent);
+        form.open();
+        form.exec();
+    } catch (const VekError &e) {
+        ctx.prompter.error(e.message());
+    }
+}
+
 void TfrmMdiChildNew::editGridRecord(AppContext &ctx, GridSession &grid, const QString &mode, QWidget *parent)
 {
     try {

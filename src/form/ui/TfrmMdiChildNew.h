@@ -39,6 +39,10 @@ public:
 
     // Opens the form of a resource modally over its own records; the failure is told.
     static void openResource(AppContext &ctx, const GridResource &resource, QWidget *parent = nullptr);
+    // Opens a form fresh from the new data window wizard: laid out with its margins, the
+    // design tool bar shown.
+    static void openNew(AppContext &ctx, const GridResource &resource, const FormMargins &margins,
+                        QWidget *parent = nullptr);
     // Opens the form of the grid's resource modally on the grid's records, in mode.
     static void editGridRecord(AppContext &ctx, GridSession &grid, const QString &mode, QWidget *parent = nullptr);
 
@@ -85,6 +89,7 @@ private:
     void buildCommands();
     void buildMenu(QVBoxLayout *root);
     void buildCard(QVBoxLayout *column);
+    QToolBar *buildDesignBar();
     void buildPage(QWidget *panel, int page);
     void applyRights();
     void applyMode();

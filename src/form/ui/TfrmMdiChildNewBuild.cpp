@@ -92,6 +92,8 @@ void TfrmMdiChildNew::build()
     const CommandBarPlace place = r.chrome.bar;
     if (place == CommandBarPlace::Top)
         root->addWidget(m_bar);
+    if (r.fresh)
+        root->addWidget(buildDesignBar());
     auto *middle = new QHBoxLayout;
     auto *column = new QVBoxLayout;
     middle->addLayout(column, 1);
@@ -256,8 +258,10 @@ void TfrmMdiChildNew::buildCard(QVBoxLayout *column)
     labels.align = m_ctx.ini.boolValue(QStringLiteral("Label"), QStringLiteral("LabelAlign"), true);
     labels.left = m_ctx.ini.intValue(QStringLiteral("Label"), QStringLiteral("Left"), 5);
     labels.colon = m_ctx.ini.boolValue(QStringLiteral("Label"), QStringLiteral("Colon"), false);
-    FormPlacement::place(s.model(), s.plan(), r.style, r.shortCut, metrics, labels);
-    FormPlacement::addTitleLabel(s.model(), r.grid.title, metrics);
+    FormPlacement::place(s.model(), s.plan(), r.style, r.shortCut, metrics, labels, r.firstMargins);
+    // A chosen definition file is the whole layout: no title is added to it.
+    if (r.definitionFile.isEmpty())
+        FormPlacement::addTitleLabel(s.model(), r.grid.title, metrics);
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("pages"));
