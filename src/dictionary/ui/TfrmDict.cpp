@@ -53,10 +53,7 @@ TfrmDict::TfrmDict(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(ct
     m_delete->setObjectName(QStringLiteral("btnDeleteSet"));
     m_delete->setToolTip(QStringLiteral("删除当前记录集合"));
     titleRow->addWidget(m_delete);
-    auto *save = new QPushButton(QStringLiteral("保存"), right);
-    save->setObjectName(QStringLiteral("btnSave"));
-    save->setToolTip(QStringLiteral("确认"));
-    titleRow->addWidget(save);
+    titleRow->addWidget(buildNavigator());
     v->addLayout(titleRow);
     m_grid = new QTableView(right);
     m_grid->setObjectName(QStringLiteral("grid"));
@@ -75,7 +72,6 @@ TfrmDict::TfrmDict(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(ct
     resize(960, 680);
 
     connect(m_delete, &QPushButton::clicked, this, &TfrmDict::deleteSet);
-    connect(save, &QPushButton::clicked, this, &TfrmDict::saveRow);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) { showRow(current.row()); });
 }
