@@ -32,6 +32,10 @@ public:
     // node), else the built-in title; returns the window it opened or showed, if any.
     QWidget *openShown(const QString &title);
     void openDataTable(const QString &table);
+    // The choice lists and the code tables of a resource (its title, its physical table),
+    // for system users only.
+    void openChoiceLists(const QString &title, const QString &table);
+    void openCodeTables(const QString &title);
     // The grid window of a resource, opened as an MDI child (or the one already open).
     TfrmDBGrid *showGrid(const GridResource &g);
     // The open window of a catalog resource (by id; a plain table's by title), or nullptr.

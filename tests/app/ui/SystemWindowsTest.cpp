@@ -1,3 +1,4 @@
+#include "analysis/ui/StudentsWindowFixture.h"
 #include "app/ui/MainWindowFixture.h"
 
 #include "catalog/ResourceTree.h"
@@ -64,5 +65,64 @@ TEST_F(SystemWindows, NoRouteOpensThemForOthers)
             EXPECT_EQ(opened(route), "") << e.title;
             EXPECT_EQ(f.prompter.lastText(), "您没有权利使用本模块或打开发生错误,请与管理员联系！") << e.title;
         }
+    }
+}
+
+namespace {
+
+// The lists and code tables of the grid window shown.
+class CodeMaintenance : public test::StudentsWindowTest {
+protected:
+    static constexpr std::pair<const char *, const char *> kActions[] = {
+        {"actListMaintain", "TfrmCode1"}, {"actChoices", "TfrmCode1"}, {"actCodeMaintain", "TfrmCode"}};
+    QString opened(const char *action)
+    {
+        QString name;
+        test::onModal([&](QDialog *dlg) {
+            name = dlg->objectName() + "|" + dlg->windowTitle();
+            dlg->reject();
+        });
+        main->action(action)->trigger();
+        return name;
+    }
+    QString openedFromTree(int picture)
+    {
+        QString name;
+        test::onModal([&](QDialog *dlg) {
+            name = dlg->objectName();
+            dlg->reject();
+        });
+        main->shell().openResource(idOf("学生卡片"), "学生卡片", picture);
+        return name;
+    }
+};
+
+} // namespace
+
+TEST_F(CodeMaintenance, ASystemUserReachesThemFromTheGrid)
+{
+    ASSERT_NE(openStudents(), nullptr);
+    for (const auto &[action, window] : kActions) {
+        EXPECT_TRUE(enabled(action)) << action;
+        EXPECT_TRUE(opened(action).startsWith(QString(window) + "|学生档案-")) << action;
+    }
+    EXPECT_EQ(openedFromTree(Picture::List), "TfrmCode1");
+    EXPECT_EQ(openedFromTree(Picture::CodeTable), "TfrmCode");
+}
+
+TEST_F(CodeMaintenance, NoRouteOpensThemForOthers)
+{
+    ASSERT_NE(openStudents("teacher"), nullptr);
+    for (const auto &[action, window] : kActions) {
+        EXPECT_FALSE(enabled(action)) << action;
+        main->action(action)->setEnabled(true);
+        f.prompter.clear();
+        EXPECT_EQ(opened(action), "") << action;
+        EXPECT_EQ(f.prompter.lastText(), "您没有权利使用本模块或打开发生错误,请与管理员联系！") << action;
+    }
+    for (int picture : {int(Picture::List), int(Picture::CodeTable)}) {
+        f.prompter.clear();
+        EXPECT_EQ(openedFromTree(picture), "");
+        EXPECT_FALSE(f.prompter.lastText().isEmpty());
     }
 }
