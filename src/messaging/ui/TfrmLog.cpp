@@ -1,10 +1,12 @@
 #include "TfrmLog.h"
 
+#include "grid/BackgroundKeys.h"
 #include "grid/GridTableModel.h"
 #include "platform/AppContext.h"
 #include "platform/DbError.h"
 #include "platform/Prompter.h"
 #include "platform/ui/RowList.h"
+#include "reports/ui/TablePrint.h"
 #include "security/Permissions.h"
 
 #include <QHBoxLayout>
@@ -36,6 +38,8 @@ TfrmLog::TfrmLog(AppContext &ctx, QWidget *parent)
     setWindowTitle(QStringLiteral("系统操作日志"));
     setWindowFlags(Qt::Dialog | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     m_model = new GridTableModel(ctx.db, this);
+    // A long log shows its first screen at once; the rest of its keys come from a worker.
+    m_keys = new BackgroundKeys(ctx.db, *m_model, this);
 
     m_tree = new QTreeWidget(this);
     m_tree->setObjectName(QStringLiteral("tree"));
@@ -60,10 +64,8 @@ QMenuBar *TfrmLog::buildMenu()
 {
     auto *bar = new QMenuBar(this);
     QMenu *file = bar->addMenu(QStringLiteral("文件(&F)"));
-    QAction *print = file->addAction(QStringLiteral("打印(&P)"));
+    QAction *print = file->addAction(QStringLiteral("打印(&P)"), this, &TfrmLog::print);
     print->setObjectName(QStringLiteral("actPrint"));
-    // Printing arrives with the report engine.
-    print->setEnabled(false);
     QAction *del = file->addAction(QStringLiteral("删除(&D)"), this, &TfrmLog::deleteFromMenu);
     del->setObjectName(QStringLiteral("actDelete"));
     QAction *clear = file->addAction(QStringLiteral("清空(&A)"), this, &TfrmLog::clearShown);
@@ -256,6 +258,23 @@ void TfrmLog::deleteShownAtOnce()
     } catch (const DbError &e) {
         m_ctx.prompter.error(e.message());
     }
+}
+
+void TfrmLog::waitLoaded()
+{
+    m_keys->wait();
+}
+
+void TfrmLog::print()
+{
+    waitLoaded();
+    TablePrint job(*m_grid);
+    TDBExpress &report = job.report();
+    report.setTitle(QStringLiteral("系统操作日志报表"));
+    report.setTitleFont(TDBExpress::songFont(18, true));
+    report.setPosition(ReportPosition::PaperCenter);
+    report.setPageRecord(report.pageLayout().orientation() == QPageLayout::Landscape ? 18 : 28);
+    job.preview(m_ctx.prompter, this);
 }
 
 void ShowLog(AppContext &ctx, QWidget *parent)

@@ -3,6 +3,9 @@
 #include "grid/GridTableModel.h"
 #include "messaging/ui/TfrmLog.h"
 #include "messaging/ui/TfrmOnline.h"
+#include "reports/TDBExpress.h"
+#include "reports/ui/TfrmPreviewDbGrid.h"
+#include "support/ModalDialog.h"
 
 #include <QAction>
 #include <QLabel>
@@ -64,7 +67,6 @@ TEST_P(LogWindow, OrdinaryUsersReadTheirOwnAndDeleteNothing)
     EXPECT_FALSE(action(*w, "actClear")->isEnabled());
     EXPECT_FALSE(action(*w, "navDelete")->isVisible());
     EXPECT_FALSE(w->findChild<QPushButton *>("btnDelete")->isVisible());
-    EXPECT_FALSE(action(*w, "actPrint")->isEnabled()) << "until the report engine lands";
     auto *root = w->findChild<QTreeWidget *>("tree")->topLevelItem(0);
     EXPECT_EQ(root->text(0), "全部记录");
     EXPECT_EQ(root->childCount(), 1);
@@ -133,6 +135,45 @@ TEST_P(LogWindow, TheButtonDeletesExactlyTheShownEntriesAtOnce)
     EXPECT_EQ(prompter().texts(), (QStringList(2, "确定要删除当前显示的日志内容吗?")));
     EXPECT_EQ(left(), (Numbers{3, 4, 5}));
     EXPECT_EQ(w->model().rowCount(), 0);
+}
+
+TEST_P(LogWindow, PrintingTakesEveryShownEntry)
+{
+    // Enough of the user's own entries that the list is still being read when it opens.
+    {
+        OperationLog log(db(), env->clock);
+        Transaction t(db());
+        for (int i = 0; i < 3000; ++i)
+            log.write("进入", "学生档案", "teacher");
+        t.commit();
+    }
+    auto w = open("teacher", 1);
+    struct Printed {
+        QString title;
+        int records = -1, perPage = 0, firstPage = 0;
+        QStringList columns;
+        QString first;
+    } p;
+    test::onModal([&](QDialog *dlg) {
+        auto *preview = qobject_cast<TfrmPreviewDbGrid *>(dlg);
+        if (!preview)
+            return;
+        preview->startBuild();
+        const TDBExpress &r = preview->report();
+        p = {r.title(), r.layout()->recordCount(), r.linesPerPage(), int(r.pageLines(1).size()),
+             r.layout()->titleLines().first().cells, r.pageLines(1).value(0).cells.value(0)};
+        EXPECT_TRUE(r.titleFont().bold());
+        EXPECT_EQ(r.position(), ReportPosition::PaperCenter);
+        preview->accept();
+    });
+    action(*w, "actPrint")->trigger();
+    EXPECT_EQ(p.title, "系统操作日志报表");
+    EXPECT_EQ(p.records, 3003) << "every entry of the user's, not only those read so far";
+    EXPECT_EQ(p.perPage, 28) << "upright paper";
+    EXPECT_EQ(p.firstPage, 28);
+    EXPECT_EQ(p.columns, (QStringList{"应用名称", "类型", "用户", "日期", "时间"}));
+    EXPECT_EQ(p.first, "学生档案") << "newest first";
+    EXPECT_EQ(w->model().rowCount(), 3003);
 }
 
 TEST_P(LogWindow, OnlineWindowRefreshes)
