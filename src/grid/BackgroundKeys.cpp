@@ -55,8 +55,14 @@ void BackgroundKeys::dropKeys()
     m_loader->cancel(GridLoader::Part::Keys);
 }
 
+void BackgroundKeys::hold(bool on)
+{
+    m_loader->hold(on);
+}
+
 void BackgroundKeys::wait()
 {
+    m_loader->hold(false);
     m_loader->wait(GridLoader::Part::Keys);
 }
 

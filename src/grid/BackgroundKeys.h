@@ -19,6 +19,9 @@ public:
     BackgroundKeys(TDModule &db, GridTableModel &model, QObject *parent = nullptr);
     ~BackgroundKeys() override;
 
+    // While held the worker starts nothing: a window holds it until its first screen is
+    // painted, so the two do not share the machine for that screen. wait() releases it.
+    void hold(bool on);
     // Blocks until the keys asked for last are in (or read here when the worker failed).
     void wait();
     GridLoader &loader() { return *m_loader; }

@@ -167,6 +167,7 @@ QWidget *TfrmDict::buildEditor()
     m_range = new QPlainTextEdit(custom);
     m_range->setObjectName(QStringLiteral("edtRange"));
     m_range->setToolTip(QStringLiteral("自定义列表"));
+    m_range->setMaximumHeight(96);
     cl->addWidget(m_range);
     auto *numbers = new QGroupBox(QStringLiteral("数值范围"), m_rangeGroups);
     numbers->setObjectName(QStringLiteral("grpNumbers"));
@@ -181,6 +182,8 @@ QWidget *TfrmDict::buildEditor()
     m_rangeGroups->addWidget(source);
     m_rangeGroups->addWidget(custom);
     m_rangeGroups->addWidget(numbers);
+    // The row table above takes the height the groups do not need.
+    m_rangeGroups->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     grid->addWidget(m_rangeGroups, 4, 0, 1, 4);
 
     connect(m_rangeKind, &QButtonGroup::idClicked, this, &TfrmDict::showRangeKind);
@@ -195,6 +198,11 @@ void TfrmDict::showRangeKind(int kind)
     if (QAbstractButton *b = m_rangeKind->button(kind))
         b->setChecked(true);
     m_rangeGroups->setCurrentIndex(kind);
+    // Only the group shown claims height, so the row table keeps the rest.
+    for (int i = 0; i < m_rangeGroups->count(); ++i)
+        m_rangeGroups->widget(i)->setSizePolicy(QSizePolicy::Preferred,
+                                                i == kind ? QSizePolicy::Maximum : QSizePolicy::Ignored);
+    m_rangeGroups->updateGeometry();
 }
 
 void TfrmDict::fillFieldLists(const QString &table)

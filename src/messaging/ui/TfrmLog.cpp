@@ -9,6 +9,7 @@
 #include "reports/ui/TablePrint.h"
 #include "security/Permissions.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -40,6 +42,7 @@ TfrmLog::TfrmLog(AppContext &ctx, QWidget *parent)
     m_model = new GridTableModel(ctx.db, this);
     // A long log shows its first screen at once; the rest of its keys come from a worker.
     m_keys = new BackgroundKeys(ctx.db, *m_model, this);
+    m_keys->hold(true);
 
     m_tree = new QTreeWidget(this);
     m_tree->setObjectName(QStringLiteral("tree"));
@@ -116,6 +119,7 @@ QWidget *TfrmLog::buildRight()
     m_grid->setObjectName(QStringLiteral("grid"));
     m_grid->setModel(m_model);
     SetUpRowList(m_grid);
+    m_grid->viewport()->installEventFilter(this);
     v->addWidget(m_grid, 1);
     return right;
 }
@@ -258,6 +262,16 @@ void TfrmLog::deleteShownAtOnce()
     } catch (const DbError &e) {
         m_ctx.prompter.error(e.message());
     }
+}
+
+bool TfrmLog::eventFilter(QObject *watched, QEvent *event)
+{
+    // Once the first screen is painted the worker may read the rest of the keys.
+    if (event->type() == QEvent::Paint && watched == m_grid->viewport()) {
+        m_grid->viewport()->removeEventFilter(this);
+        QTimer::singleShot(0, m_keys, [keys = m_keys] { keys->hold(false); });
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmLog::waitLoaded()

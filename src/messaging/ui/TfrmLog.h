@@ -42,6 +42,9 @@ public:
     // Waits for every key of the shown entries (read in the background).
     void waitLoaded();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QMenuBar *buildMenu();
     QWidget *buildRight();

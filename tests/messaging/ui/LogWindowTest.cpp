@@ -148,6 +148,7 @@ TEST_P(LogWindow, PrintingTakesEveryShownEntry)
         t.commit();
     }
     auto w = open("teacher", 1);
+    EXPECT_LT(w->model().rowCount(), 3003) << "the first rows show before every key is read";
     struct Printed {
         QString title;
         int records = -1, perPage = 0, firstPage = 0;
