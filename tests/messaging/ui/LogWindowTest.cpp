@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -194,7 +195,23 @@ TEST_P(LogWindow, OnlineWindowRefreshes)
     EXPECT_EQ(w.page(0)->item(0, 3)->text(), "2");
     EXPECT_EQ(w.page(1)->rowCount(), 0);
     EXPECT_EQ(w.page(2)->rowCount(), 1);
-    EXPECT_FALSE(w.findChild<QPushButton *>("btnPrint")->isEnabled());
+
+    // "打印" takes the page shown.
+    w.findChild<QTabWidget *>("pages")->setCurrentIndex(2);
+    int records = -1;
+    QString title;
+    test::onModal([&](QDialog *dlg) {
+        if (auto *preview = qobject_cast<TfrmPreviewDbGrid *>(dlg)) {
+            preview->startBuild();
+            records = preview->report().layout()->recordCount();
+            title = preview->report().title();
+            EXPECT_TRUE(preview->report().options().testFlag(ReportOption::SeqNo));
+            preview->accept();
+        }
+    });
+    QTest::mouseClick(w.findChild<QPushButton *>("btnPrint"), Qt::LeftButton);
+    EXPECT_EQ(records, 1);
+    EXPECT_EQ(title, "在线用户-全部用户");
 }
 
 VEK_BOTH_ENGINES(LogWindow);
