@@ -50,6 +50,10 @@ public:
     // The navigator's "取消": drops what was typed.
     void cancelRow();
     bool inserting() const { return m_inserting; }
+    // "打印(&P)": the row table through the report preview.
+    void print();
+    // "编辑(&E)": saves what was typed and reads the set again, staying on the row.
+    void saveAndReread();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -57,6 +61,7 @@ protected:
 private:
     QWidget *buildEditor();
     QWidget *buildNavigator();
+    QWidget *buildMenu();
     void moveTo(int row);
     void setNameEditable(bool on);
     bool writeRow(const QHash<QString, QVariant> &now);

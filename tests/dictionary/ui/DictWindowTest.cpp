@@ -3,7 +3,10 @@
 #include "dictionary/FieldDictionary.h"
 #include "dictionary/ui/TfrmDict.h"
 #include "grid/GridTableModel.h"
+#include "reports/TDBExpress.h"
+#include "reports/ui/TfrmPreviewDbGrid.h"
 #include "security/SecurityFixture.h"
+#include "support/ModalDialog.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -260,6 +263,28 @@ TEST_P(DictWindow, FormatsAndRemindersAreSavedAndReadersSeeTheSaveAtOnce)
     EXPECT_TRUE(Query::scalar(db(), "SELECT Event FROM usys_dict WHERE EField = '出生日期'").toBool());
     EXPECT_EQ(stored("出生日期", "EventName"), "生日");
     EXPECT_TRUE(dict.HasReminders());
+}
+
+TEST_P(DictWindow, PrintingTakesTheRowTableOfTheSet)
+{
+    row("学生档案", "姓名", {{"Cfield", "学生姓名"}});
+    row("学生档案", "成绩", {});
+    row(test::nullText(), "备注", {});
+    auto w = open();
+    doubleClick(*w, "学生档案");
+    QStringList columns;
+    int records = -1;
+    test::onModal([&](QDialog *dlg) {
+        if (auto *p = qobject_cast<TfrmPreviewDbGrid *>(dlg)) {
+            p->startBuild();
+            columns = p->report().layout()->titleLines().first().cells;
+            records = p->report().layout()->recordCount();
+            p->accept();
+        }
+    });
+    w->findChild<QAction *>("actPrint")->trigger();
+    EXPECT_EQ(records, 2);
+    EXPECT_EQ(columns, (QStringList{"字段名称", "类型", "大小", "默认值", "中文名称", "窗体名称"}));
 }
 
 VEK_BOTH_ENGINES(DictWindow);
