@@ -85,24 +85,11 @@ void openLog(benchmark::State &state, LogLibrary *lib)
 void LogOpen1m(benchmark::State &state) { openLog(state, big); }
 void LogOpen1k(benchmark::State &state) { openLog(state, small); }
 
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> meanMs;
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred && r.iterations > 0)
-                meanMs[r.run_name.function_name] = r.real_accumulated_time * 1000.0 / double(r.iterations);
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    UseOffscreenWithoutDisplay();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     QTemporaryDir folder;
@@ -118,10 +105,7 @@ int main(int argc, char **argv)
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const auto x = reporter.meanMs.find("log_open_1m/vek");
-    const auto y = reporter.meanMs.find("log_open_1m/floor");
-    if (x != reporter.meanMs.end() && y != reporter.meanMs.end())
-        std::printf("log_open_1m: %.2f ms floor: %.2f ms ratio: %.2f\n", x->second, y->second, x->second / y->second);
+    PrintSummary(reporter, {"log_open_1m"});
     delete big;
     delete small;
     return 0;

@@ -18,6 +18,14 @@ QString keyCondition(TDModule &db, const QString &key)
     return DictionaryKey(key).condition(db.dialect(), false);
 }
 
+// Runs head + the key's condition + tail on q.
+void selectOfKey(TDModule &db, Query &q, const QString &head, const QString &key, const QString &tail = {})
+{
+    q.prepare(head + keyCondition(db, key) + tail);
+    DictionaryKey(key).bind(q);
+    q.exec();
+}
+
 } // namespace
 
 QString ChoiceLists::keyOf(const DictionaryKey &key)
@@ -26,9 +34,7 @@ QString ChoiceLists::keyOf(const DictionaryKey &key)
         if (k.trimmed().isEmpty())
             continue;
         Query q(m_db);
-        q.prepare(QStringLiteral("SELECT count(*) FROM usys_dict WHERE ") + keyCondition(m_db, k));
-        DictionaryKey(k).bind(q);
-        q.exec();
+        selectOfKey(m_db, q, QStringLiteral("SELECT count(*) FROM usys_dict WHERE "), k);
         if (q.next() && q.value(0).toInt() > 0)
             return k;
     }
@@ -38,10 +44,8 @@ QString ChoiceLists::keyOf(const DictionaryKey &key)
 QList<ChoiceLists::Page> ChoiceLists::pages(const QString &key)
 {
     Query q(m_db);
-    q.prepare(QStringLiteral("SELECT Range, EField, Type, CField FROM usys_dict WHERE ") + keyCondition(m_db, key)
-              + QStringLiteral(" ORDER BY id"));
-    DictionaryKey(key).bind(q);
-    q.exec();
+    selectOfKey(m_db, q, QStringLiteral("SELECT Range, EField, Type, CField FROM usys_dict WHERE "), key,
+                QStringLiteral(" ORDER BY id"));
     QList<Page> out;
     while (q.next()) {
         const QString range = q.value(0).isNull() ? QString() : q.value(0).toString();
@@ -72,10 +76,8 @@ void ChoiceLists::save(const QString &key, const QList<Page> &pages)
 QList<ChoiceLists::CodeTable> ChoiceLists::codeTables(const QString &key, QStringList *missing)
 {
     Query q(m_db);
-    q.prepare(QStringLiteral("SELECT FromTable, EField FROM usys_dict WHERE ") + keyCondition(m_db, key)
-              + QStringLiteral(" AND FromTable IS NOT NULL AND FromTable <> '' ORDER BY id"));
-    DictionaryKey(key).bind(q);
-    q.exec();
+    selectOfKey(m_db, q, QStringLiteral("SELECT FromTable, EField FROM usys_dict WHERE "), key,
+                QStringLiteral(" AND FromTable IS NOT NULL AND FromTable <> '' ORDER BY id"));
     // Every row first: the server runs one statement at a time on the connection.
     QList<CodeTable> rows;
     while (q.next())

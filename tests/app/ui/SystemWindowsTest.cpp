@@ -3,6 +3,7 @@
 
 #include "catalog/ResourceTree.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 
 using namespace vek;
@@ -23,6 +24,8 @@ protected:
             dlg->reject();
         });
         route();
+        // When nothing opened, the handler is still waiting: let it lapse before name goes.
+        QCoreApplication::processEvents();
         return name;
     }
 
@@ -83,6 +86,7 @@ protected:
             dlg->reject();
         });
         main->action(action)->trigger();
+        QCoreApplication::processEvents();
         return name;
     }
     QString openedFromTree(int picture)
@@ -93,6 +97,7 @@ protected:
             dlg->reject();
         });
         main->shell().openResource(idOf("学生卡片"), "学生卡片", picture);
+        QCoreApplication::processEvents();
         return name;
     }
 };
