@@ -305,10 +305,16 @@ QWidget *ResourceOpener::openShown(const QString &title)
     return openWindow(node->id);
 }
 
-void ResourceOpener::openChoiceLists(const QString &title, const QString &table)
+bool ResourceOpener::openChoiceLists(const QString &title, const QString &table)
 {
-    if (m_shell.requireSystemUser())
-        MaintainChoiceLists(m_ctx, DictionaryKey(title, table), &m_main);
+    if (!m_shell.requireSystemUser() || !MaintainChoiceLists(m_ctx, DictionaryKey(title, table), &m_main))
+        return false;
+    // Open grids of that table show the new lists at once.
+    for (QMdiSubWindow *sub : m_main.mdiArea()->subWindowList())
+        if (auto *grid = qobject_cast<TfrmDBGrid *>(sub->widget());
+            grid && grid->recordSource().table.compare(table, Qt::CaseInsensitive) == 0)
+            grid->rebuildColumns();
+    return true;
 }
 
 void ResourceOpener::openCodeTables(const QString &title)

@@ -33,8 +33,8 @@ public:
     QWidget *openShown(const QString &title);
     void openDataTable(const QString &table);
     // The choice lists and the code tables of a resource (its title, its physical table),
-    // for system users only.
-    void openChoiceLists(const QString &title, const QString &table);
+    // for system users only. True when lists were saved.
+    bool openChoiceLists(const QString &title, const QString &table);
     void openCodeTables(const QString &title);
     // The grid window of a resource, opened as an MDI child (or the one already open).
     TfrmDBGrid *showGrid(const GridResource &g);

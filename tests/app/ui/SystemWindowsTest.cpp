@@ -5,6 +5,9 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
 
 using namespace vek;
 
@@ -113,6 +116,28 @@ TEST_F(CodeMaintenance, ASystemUserReachesThemFromTheGrid)
     }
     EXPECT_EQ(openedFromTree(Picture::List), "TfrmCode1");
     EXPECT_EQ(openedFromTree(Picture::CodeTable), "TfrmCode");
+}
+
+TEST_F(CodeMaintenance, ConfirmedListsReachTheOpenGrid)
+{
+    ASSERT_NE(openStudents(), nullptr);
+    auto listOf = [&](const QString &field) {
+        for (const PlannedColumn &c : grid->session().plan().columns)
+            if (c.field == field)
+                return c.pickList;
+        return QStringList{};
+    };
+    ASSERT_EQ(listOf("性别"), (QStringList{"男", "女"}));
+    test::onModal([&](QDialog *dlg) {
+        auto *tabs = dlg->findChild<QTabWidget *>("pages");
+        ASSERT_NE(tabs, nullptr);
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabText(i) == "性别")
+                tabs->widget(i)->findChild<QPlainTextEdit *>()->setPlainText("男\n女\n其他");
+        dlg->findChild<QPushButton *>("btnOk")->click();
+    });
+    main->action("actListMaintain")->trigger();
+    EXPECT_EQ(listOf("性别"), (QStringList{"男", "女", "其他"}));
 }
 
 TEST_F(CodeMaintenance, NoRouteOpensThemForOthers)
