@@ -11,6 +11,8 @@
 #include <QElapsedTimer>
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,39 @@ inline void registerPair(const char *name, void (*vek)(benchmark::State &), void
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
             ->Iterations(iterations);
+    }
+}
+
+// Windows are drawn off screen where there is no display.
+inline void UseOffscreenWithoutDisplay()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// Keeps the mean time of every run for the summary lines.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> meanMs;
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &r : runs) {
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred && r.iterations > 0)
+                meanMs[r.run_name.function_name] = r.real_accumulated_time * 1000.0 / double(r.iterations);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+// One line "name: X ms floor: Y ms ratio: Z" for each pair registered under a name.
+inline void PrintSummary(const SummaryReporter &reporter, const std::vector<const char *> &names)
+{
+    for (const char *name : names) {
+        const auto x = reporter.meanMs.find(std::string(name) + "/vek");
+        const auto y = reporter.meanMs.find(std::string(name) + "/floor");
+        if (x == reporter.meanMs.end() || y == reporter.meanMs.end())
+            continue;
+        std::printf("%s: %.2f ms floor: %.2f ms ratio: %.2f\n", name, x->second, y->second, x->second / y->second);
     }
 }
 

@@ -227,27 +227,11 @@ void PgFloorSort(benchmark::State &state)
     }
 }
 
-// Keeps the mean time of every run for the summary lines.
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> meanMs;
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs) {
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred && r.iterations > 0)
-                meanMs[r.run_name.function_name] = r.real_accumulated_time * 1000.0 / double(r.iterations);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    // The data form is a window: drawn off screen where there is no display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    UseOffscreenWithoutDisplay(); // the data form and the log are windows
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     try {
@@ -287,13 +271,7 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    for (const char *name : names) {
-        const auto x = reporter.meanMs.find(std::string(name) + "/vek");
-        const auto y = reporter.meanMs.find(std::string(name) + "/floor");
-        if (x == reporter.meanMs.end() || y == reporter.meanMs.end())
-            continue;
-        std::printf("%s: %.2f ms floor: %.2f ms ratio: %.2f\n", name, x->second, y->second, x->second / y->second);
-    }
+    PrintSummary(reporter, names);
     delete window;
     delete serverWindow;
     CloseServerLibrary(server);

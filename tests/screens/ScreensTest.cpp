@@ -12,6 +12,8 @@
 #include "form/ui/TfrmMdiChildNew.h"
 #include "app/GridHandOver.h"
 #include "grid/ui/ClassificationPane.h"
+#include "dictionary/ui/TfrmCode.h"
+#include "dictionary/ui/TfrmCode1.h"
 #include "dictionary/ui/TfrmDict.h"
 #include "grid/GridTableModel.h"
 #include "grid/ui/TfrmDBGrid.h"
@@ -181,6 +183,7 @@ TEST(Screens, SystemWindows)
     TfrmLog log(*f.ctx);
     ASSERT_TRUE(log.load());
     log.resize(900, 520);
+    log.waitLoaded();
     render(log, "log");
     EXPECT_GT(log.model().rowCount(), 2);
 
@@ -189,6 +192,16 @@ TEST(Screens, SystemWindows)
     dict.chooseSet(QStringLiteral("学生档案"));
     render(dict, "dictionary");
     EXPECT_GT(dict.model().rowCount(), 0);
+
+    TfrmCode1 lists(*f.ctx, QStringLiteral("学生档案"));
+    ASSERT_TRUE(lists.load());
+    render(lists, "choice-lists");
+    EXPECT_GT(lists.pages()->count(), 1);
+
+    TfrmCode codes(*f.ctx, QStringLiteral("学生档案"));
+    ASSERT_TRUE(codes.load());
+    render(codes, "code-tables");
+    EXPECT_GT(codes.pages()->count(), 0);
 
     TfrmOnline online(*f.ctx);
     ASSERT_TRUE(online.refresh());

@@ -17,6 +17,8 @@
 #include "platform/TDModule.h"
 #include "security/OperationLog.h"
 #include "security/Permissions.h"
+#include "dictionary/ui/TfrmCode.h"
+#include "dictionary/ui/TfrmCode1.h"
 #include "dictionary/ui/TfrmDict.h"
 #include "messaging/ui/TfrmLog.h"
 #include "messaging/ui/TfrmOnline.h"
@@ -107,7 +109,7 @@ void ResourceOpener::openResource(int id, const QString &title, int picture)
         return;
     }
     // Statistics, list and code-table entries of a data form.
-    if (picture == Picture::Statistics || picture == Picture::List || picture == Picture::CodeTable) {
+    if (picture == Picture::Statistics) {
         notAvailable(title);
         return;
     }
@@ -125,6 +127,14 @@ void ResourceOpener::openResource(int id, const QString &title, int picture)
     }
     if (!r.isValid()) {
         m_ctx.prompter.error(kCannotOpen);
+        return;
+    }
+    if (picture == Picture::List) {
+        openChoiceLists(r.title, r.mainTable);
+        return;
+    }
+    if (picture == Picture::CodeTable) {
+        openCodeTables(r.title);
         return;
     }
     // A web page's picture makes any row an external entry; a data form's grid entry
@@ -311,6 +321,24 @@ QWidget *ResourceOpener::openShown(const QString &title)
     }
     openResource(node->id, node->title, node->picture);
     return openWindow(node->id);
+}
+
+bool ResourceOpener::openChoiceLists(const QString &title, const QString &table)
+{
+    if (!m_shell.requireSystemUser() || !MaintainChoiceLists(m_ctx, DictionaryKey(title, table), &m_main))
+        return false;
+    // Open grids of that table show the new lists at once.
+    for (QMdiSubWindow *sub : m_main.mdiArea()->subWindowList())
+        if (auto *grid = qobject_cast<TfrmDBGrid *>(sub->widget());
+            grid && grid->recordSource().table.compare(table, Qt::CaseInsensitive) == 0)
+            grid->rebuildColumns();
+    return true;
+}
+
+void ResourceOpener::openCodeTables(const QString &title)
+{
+    if (m_shell.requireSystemUser())
+        ShowCodeTableWindow(m_ctx, title, &m_main);
 }
 
 void ResourceOpener::openDataTable(const QString &table)

@@ -36,6 +36,10 @@ public:
     void openDataTable(const QString &table);
     // A data form fresh from the new data window wizard, laid out with its margins.
     void openNewForm(int id, const FormMargins &margins);
+    // The choice lists and the code tables of a resource (its title, its physical table),
+    // for system users only. True when lists were saved.
+    bool openChoiceLists(const QString &title, const QString &table);
+    void openCodeTables(const QString &title);
     // The grid window of a resource, opened as an MDI child (or the one already open).
     TfrmDBGrid *showGrid(const GridResource &g);
     // The open window of a catalog resource (by id; a plain table's by title), or nullptr.

@@ -371,6 +371,21 @@ void TfrmMain::connectActions()
     on("actDictionary", [this] { m_shell->openByTitle(QStringLiteral("数据字典")); });
     on("actLog", [this] { m_shell->openByTitle(QStringLiteral("操作日志")); });
     on("actOnlineUsers", [this] { m_shell->openByTitle(QStringLiteral("在线用户")); });
+    // The lists and code tables of the resource in the active record window.
+    auto lists = [this] {
+        if (RecordWindow *w = m_recordCommands->currentWindow())
+            m_shell->opener().openChoiceLists(w->recordSource().title, w->recordSource().table);
+        else
+            m_shell->requireSystemUser();
+    };
+    on("actListMaintain", lists);
+    on("actChoices", lists);
+    on("actCodeMaintain", [this] {
+        if (RecordWindow *w = m_recordCommands->currentWindow())
+            m_shell->opener().openCodeTables(w->recordSource().title);
+        else
+            m_shell->requireSystemUser();
+    });
     on("actDataTables", [this] { m_shell->views().toggleDataTables(); });
     on("actFormList", [this] { toggleResourcePanel(); });
     on("actMenuManage", [this] { m_bars->toggleMenus(); });

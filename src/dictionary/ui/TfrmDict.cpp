@@ -8,12 +8,14 @@
 #include "platform/Prompter.h"
 #include "platform/TDModule.h"
 #include "platform/ui/RowList.h"
+#include "reports/ui/TablePrint.h"
 #include "security/OperationLog.h"
 #include "security/Permissions.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
@@ -53,10 +55,7 @@ TfrmDict::TfrmDict(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(ct
     m_delete->setObjectName(QStringLiteral("btnDeleteSet"));
     m_delete->setToolTip(QStringLiteral("删除当前记录集合"));
     titleRow->addWidget(m_delete);
-    auto *save = new QPushButton(QStringLiteral("保存"), right);
-    save->setObjectName(QStringLiteral("btnSave"));
-    save->setToolTip(QStringLiteral("确认"));
-    titleRow->addWidget(save);
+    titleRow->addWidget(buildNavigator());
     v->addLayout(titleRow);
     m_grid = new QTableView(right);
     m_grid->setObjectName(QStringLiteral("grid"));
@@ -71,11 +70,11 @@ TfrmDict::TfrmDict(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(ct
     split->setStretchFactor(1, 1);
     split->setSizes({180, 720});
     auto *layout = new QVBoxLayout(this);
+    layout->setMenuBar(buildMenu());
     layout->addWidget(split);
     resize(960, 680);
 
     connect(m_delete, &QPushButton::clicked, this, &TfrmDict::deleteSet);
-    connect(save, &QPushButton::clicked, this, &TfrmDict::saveRow);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) { showRow(current.row()); });
 }
@@ -164,6 +163,48 @@ void TfrmDict::deleteSet()
         reopen();
     } catch (const PermissionDenied &e) {
         m_ctx.prompter.warning(e.text());
+    } catch (const VekError &e) {
+        m_ctx.prompter.error(e.message());
+    }
+}
+
+QWidget *TfrmDict::buildMenu()
+{
+    auto *bar = new QMenuBar(this);
+    QMenu *file = bar->addMenu(QStringLiteral("文件(&F)"));
+    auto add = [&](const char *name, const char *text, const char *hint, auto slot) {
+        QAction *a = file->addAction(QString::fromUtf8(text), this, slot);
+        a->setObjectName(QLatin1String(name));
+        a->setStatusTip(QString::fromUtf8(hint));
+        return a;
+    };
+    add("actPrint", "打印(&P)", "打印预览及打印", [this] { print(); });
+    QAction *edit = add("actEdit", "编辑(&E)", "编辑状态切换", [this] { saveAndReread(); });
+    QAction *del = add("actDeleteSet", "删除(&D)", "删除当前集合", [this] { deleteSet(); });
+    file->addSeparator();
+    add("actExit", "退出(&E)", "退出数据字典窗口", [this] { accept(); });
+    // Both follow the set button: what it may not do, they may not either.
+    connect(file, &QMenu::aboutToShow, this, [this, edit, del] {
+        edit->setEnabled(m_delete->isEnabled());
+        del->setEnabled(m_delete->isEnabled());
+    });
+    return bar;
+}
+
+void TfrmDict::print()
+{
+    TablePrint job(*m_grid);
+    job.report().setTitle(windowTitle() + QStringLiteral(" - ") + m_set);
+    job.report().setTitleFont(TDBExpress::songFont(16, true));
+    job.preview(m_ctx.prompter, this);
+}
+
+void TfrmDict::saveAndReread()
+{
+    if (!m_delete->isEnabled() || !saveRow())
+        return;
+    try {
+        reopen(m_row);
     } catch (const VekError &e) {
         m_ctx.prompter.error(e.message());
     }

@@ -42,12 +42,29 @@ public:
     // "保存": checks the editing area and writes the changed values of the current row.
     // False when a check refused or the write failed (the user was told).
     bool saveRow();
+    // The navigator's "增加": a new row (a public attribute, or a row of the shown
+    // resource) typed into the editing area and written by saveRow().
+    void insertRow();
+    // The navigator's "删除": the current row after a question.
+    void deleteRow();
+    // The navigator's "取消": drops what was typed.
+    void cancelRow();
+    bool inserting() const { return m_inserting; }
+    // "打印(&P)": the row table through the report preview.
+    void print();
+    // "编辑(&E)": saves what was typed and reads the set again, staying on the row.
+    void saveAndReread();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *buildEditor();
+    QWidget *buildNavigator();
+    QWidget *buildMenu();
+    void moveTo(int row);
+    void setNameEditable(bool on);
+    bool writeRow(const QHash<QString, QVariant> &now);
     void reopen(int row = 0);
     void showRow(int row);
     void showRangeKind(int kind);
@@ -74,7 +91,10 @@ private:
     QButtonGroup *m_rangeKind = nullptr;
     QStackedWidget *m_rangeGroups = nullptr;
     QHash<QString, QVariant> m_loaded; // the row's values as read, by column
+    QComboBox *m_format = nullptr;
+    QComboBox *m_digit = nullptr;
     int m_row = -1;
+    bool m_inserting = false;
 };
 
 // Shows the dictionary window modally. Who may open it is the opener's decision.

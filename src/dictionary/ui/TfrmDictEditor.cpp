@@ -43,7 +43,12 @@ const Flag kFlags[] = {
     {"CountFlag", "统计", "按该字段进行分组计数统计"},   {"readonly", "只读", "字段不允许修改"},
     {"choosegrid", "弹出表格", "弹出表格选择输入"},       {"fvtSum", "求和", ""},
     {"fvtAvg", "平均", ""},                               {"fvtCount", "计数", ""},
+    {"Event", "提醒", "事件提醒设置"},
 };
+
+const char *const kFormats[] = {"",           "123,456,789",   "12,34,56,789",  "$123,456,789",
+                                "123,456,789$", "$12,34,56,789", "12,34,56,789$", "￥123,456,789",
+                                "123,456,789￥", "￥12,34,56,789", "12,34,56,789￥"};
 
 QString textOf(const QVariant &v)
 {
@@ -78,10 +83,43 @@ QWidget *TfrmDict::buildEditor()
         c->setObjectName(QStringLiteral("chk") + QLatin1String(f.column));
         c->setToolTip(QString::fromUtf8(f.hint));
         m_flags.insert(QString::fromLatin1(f.column), c);
-        flags->addWidget(c, i / 6, i % 6);
+        flags->addWidget(c, i / 7, i % 7);
         ++i;
     }
     grid->addLayout(flags, 2, 0, 1, 4);
+
+    auto *extras = new QHBoxLayout;
+    auto *numeric = new QGroupBox(QStringLiteral("数值字段"), box);
+    numeric->setToolTip(QStringLiteral("设置数值字段格式，其他类型无效"));
+    auto *nl = new QHBoxLayout(numeric);
+    m_format = new QComboBox(numeric);
+    m_format->setObjectName(QStringLiteral("cboDisplayFormat"));
+    m_format->setEditable(true);
+    m_format->setToolTip(QStringLiteral("自定义格式，如￥200.03可定义为:￥###.##"));
+    for (const char *f : kFormats)
+        m_format->addItem(QString::fromUtf8(f));
+    m_digit = new QComboBox(numeric);
+    m_digit->setObjectName(QStringLiteral("cboDigit"));
+    m_digit->setToolTip(QStringLiteral("浮点数的小数位数"));
+    m_digit->addItem(QString());
+    for (int d = 0; d <= 9; ++d)
+        m_digit->addItem(QString::number(d));
+    nl->addWidget(new QLabel(QStringLiteral("格式"), numeric));
+    nl->addWidget(m_format, 1);
+    nl->addWidget(new QLabel(QStringLiteral("小数位"), numeric));
+    nl->addWidget(m_digit);
+    extras->addWidget(numeric, 2);
+    auto *event = new QGroupBox(QStringLiteral("事件提示"), box);
+    event->setObjectName(QStringLiteral("grpEvent"));
+    auto *el = new QHBoxLayout(event);
+    auto *eventName = new QLineEdit(event);
+    eventName->setObjectName(QStringLiteral("edtEventName"));
+    eventName->setToolTip(QStringLiteral("生日提醒时，该字段的中文解释必须为“出生日期”"));
+    m_texts.insert(QStringLiteral("EventName"), eventName);
+    el->addWidget(new QLabel(QStringLiteral("名称"), event));
+    el->addWidget(eventName, 1);
+    extras->addWidget(event, 1);
+    grid->addLayout(extras, 5, 0, 1, 4);
 
     auto *kinds = new QHBoxLayout;
     kinds->addWidget(new QLabel(QStringLiteral("字段取值范围,来自于(&R)"), box));
@@ -129,6 +167,7 @@ QWidget *TfrmDict::buildEditor()
     m_range = new QPlainTextEdit(custom);
     m_range->setObjectName(QStringLiteral("edtRange"));
     m_range->setToolTip(QStringLiteral("自定义列表"));
+    m_range->setMaximumHeight(96);
     cl->addWidget(m_range);
     auto *numbers = new QGroupBox(QStringLiteral("数值范围"), m_rangeGroups);
     numbers->setObjectName(QStringLiteral("grpNumbers"));
@@ -143,6 +182,8 @@ QWidget *TfrmDict::buildEditor()
     m_rangeGroups->addWidget(source);
     m_rangeGroups->addWidget(custom);
     m_rangeGroups->addWidget(numbers);
+    // The row table above takes the height the groups do not need.
+    m_rangeGroups->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     grid->addWidget(m_rangeGroups, 4, 0, 1, 4);
 
     connect(m_rangeKind, &QButtonGroup::idClicked, this, &TfrmDict::showRangeKind);
@@ -157,6 +198,11 @@ void TfrmDict::showRangeKind(int kind)
     if (QAbstractButton *b = m_rangeKind->button(kind))
         b->setChecked(true);
     m_rangeGroups->setCurrentIndex(kind);
+    // Only the group shown claims height, so the row table keeps the rest.
+    for (int i = 0; i < m_rangeGroups->count(); ++i)
+        m_rangeGroups->widget(i)->setSizePolicy(QSizePolicy::Preferred,
+                                                i == kind ? QSizePolicy::Maximum : QSizePolicy::Ignored);
+    m_rangeGroups->updateGeometry();
 }
 
 void TfrmDict::fillFieldLists(const QString &table)
@@ -206,6 +252,12 @@ void TfrmDict::showRow(int row)
     m_flags.value(QStringLiteral("fvtSum"))->setEnabled(e.sumAndAverage);
     m_flags.value(QStringLiteral("fvtAvg"))->setEnabled(e.sumAndAverage);
     m_flags.value(QStringLiteral("fvtCount"))->setEnabled(e.dateEvents);
+    m_flags.value(QStringLiteral("Event"))->setEnabled(e.dateEvents);
+    findChild<QWidget *>(QStringLiteral("grpEvent"))->setEnabled(e.dateEvents);
+    m_format->setEditText(textOf(loaded(QStringLiteral("DisplayFormat"))));
+    m_digit->setCurrentIndex(std::max(0, m_digit->findText(textOf(loaded(QStringLiteral("Digit"))))));
+    m_inserting = false;
+    setNameEditable(has && textOf(loaded(QStringLiteral("TableName"))).isEmpty());
 }
 
 bool TfrmDict::checkDefault()
@@ -240,62 +292,6 @@ bool TfrmDict::eventFilter(QObject *watched, QEvent *event)
             checkRange();
     }
     return QDialog::eventFilter(watched, event);
-}
-
-bool TfrmDict::saveRow()
-{
-    if (m_row < 0 || !checkDefault() || !checkRange())
-        return false;
-    const int kind = m_rangeKind->checkedId();
-    QHash<QString, QVariant> now;
-    for (auto it = m_texts.cbegin(); it != m_texts.cend(); ++it)
-        if (it.key() != QLatin1String("EField"))
-            now.insert(it.key(), it.value()->text().trimmed());
-    for (auto it = m_flags.cbegin(); it != m_flags.cend(); ++it)
-        now.insert(it.key(), it.value()->isChecked());
-    now.insert(QStringLiteral("IsDefine"), kind);
-    now.insert(QStringLiteral("Range"), m_range->toPlainText());
-    now.insert(QStringLiteral("FromTable"), kind == 0 ? m_fromTable->currentText().trimmed() : textOf(m_loaded.value("fromtable")));
-    now.insert(QStringLiteral("FromFieldName"), m_fromField->currentText().trimmed());
-    now.insert(QStringLiteral("childField"), m_childField->currentText().trimmed());
-    now.insert(QStringLiteral("FromTableSQL"), m_statement->toPlainText().trimmed());
-    if (kind == 0) {
-        const auto error = DictionarySets(m_ctx.db, m_ctx.user)
-                               .lookupError(now.value("FromTable").toString(), now.value("FromFieldName").toString(),
-                                            now.value("childField").toString(), now.value("FromTableSQL").toString());
-        if (error) {
-            m_ctx.prompter.error(*error);
-            return false;
-        }
-    }
-    RecordSet &rs = m_model->records();
-    try {
-        rs.seek(m_row);
-        rs.edit();
-        for (auto it = now.cbegin(); it != now.cend(); ++it) {
-            const QVariant old = m_loaded.value(it.key().toLower());
-            const bool same = it.value().typeId() == QMetaType::Bool ? old.toBool() == it.value().toBool()
-                                                                      : textOf(old) == textOf(it.value());
-            // Only what was changed is written; a blank stays as it was stored (NULL or '').
-            if (!same && rs.columnIndex(it.key()) >= 0) {
-                const bool number = it.key() == QLatin1String("Minvalue") || it.key() == QLatin1String("Maxvalue");
-                rs.setValue(it.key(), number && textOf(it.value()).isEmpty() ? QVariant() : it.value());
-            }
-        }
-        if (rs.isModified())
-            rs.post();
-        else
-            rs.cancel();
-    } catch (const VekError &e) {
-        if (rs.state() != RecordSet::State::Browse)
-            rs.cancel();
-        m_ctx.prompter.error(e.message());
-        return false;
-    }
-    m_model->records().forgetRows();
-    m_grid->viewport()->update();
-    showRow(m_row);
-    return true;
 }
 
 } // namespace vek

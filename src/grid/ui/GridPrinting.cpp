@@ -2,6 +2,7 @@
 
 #include "platform/IniFile.h"
 #include "reports/TDBExpress.h"
+#include "reports/ui/TablePrint.h"
 #include "reports/ui/TfrmPrintSet.h"
 
 #include <QHeaderView>
@@ -24,15 +25,7 @@ GridPrinting::GridPrinting(const IniFile &ini, const QString &caption, const QFo
 
 QList<ModelReportSource::Column> GridPrinting::visibleColumns(const QTableView &table)
 {
-    QList<ModelReportSource::Column> out;
-    const QHeaderView *header = table.horizontalHeader();
-    for (int visual = 0; visual < header->count(); ++visual) {
-        const int logical = header->logicalIndex(visual);
-        if (logical < 0 || header->isSectionHidden(logical))
-            continue;
-        out.append({logical, header->sectionSize(logical)});
-    }
-    return out;
+    return TablePrint::visibleColumns(table);
 }
 
 void GridPrinting::configure(TDBExpress &report, const QTableView &table, bool rowLines, bool columnLines) const

@@ -106,6 +106,8 @@ public:
     // unless an edit is pending, the records, their count, the tree and the footers (the
     // school list) are read again, as other windows may have changed them.
     void activated();
+    // Takes the columns' titles and lists from the dictionary again (after its lists changed).
+    void rebuildColumns() { applyColumns(); }
 
     // The record-window interface the shell talks to.
     int resourceId() const override { return m_session->resource().id; }

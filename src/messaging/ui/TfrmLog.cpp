@@ -1,12 +1,15 @@
 #include "TfrmLog.h"
 
+#include "grid/BackgroundKeys.h"
 #include "grid/GridTableModel.h"
 #include "platform/AppContext.h"
 #include "platform/DbError.h"
 #include "platform/Prompter.h"
 #include "platform/ui/RowList.h"
+#include "reports/ui/TablePrint.h"
 #include "security/Permissions.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -14,6 +17,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -36,6 +40,9 @@ TfrmLog::TfrmLog(AppContext &ctx, QWidget *parent)
     setWindowTitle(QStringLiteral("系统操作日志"));
     setWindowFlags(Qt::Dialog | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     m_model = new GridTableModel(ctx.db, this);
+    // A long log shows its first screen at once; the rest of its keys come from a worker.
+    m_keys = new BackgroundKeys(ctx.db, *m_model, this);
+    m_keys->hold(true);
 
     m_tree = new QTreeWidget(this);
     m_tree->setObjectName(QStringLiteral("tree"));
@@ -60,10 +67,8 @@ QMenuBar *TfrmLog::buildMenu()
 {
     auto *bar = new QMenuBar(this);
     QMenu *file = bar->addMenu(QStringLiteral("文件(&F)"));
-    QAction *print = file->addAction(QStringLiteral("打印(&P)"));
+    QAction *print = file->addAction(QStringLiteral("打印(&P)"), this, &TfrmLog::print);
     print->setObjectName(QStringLiteral("actPrint"));
-    // Printing arrives with the report engine.
-    print->setEnabled(false);
     QAction *del = file->addAction(QStringLiteral("删除(&D)"), this, &TfrmLog::deleteFromMenu);
     del->setObjectName(QStringLiteral("actDelete"));
     QAction *clear = file->addAction(QStringLiteral("清空(&A)"), this, &TfrmLog::clearShown);
@@ -114,6 +119,7 @@ QWidget *TfrmLog::buildRight()
     m_grid->setObjectName(QStringLiteral("grid"));
     m_grid->setModel(m_model);
     SetUpRowList(m_grid);
+    m_grid->viewport()->installEventFilter(this);
     v->addWidget(m_grid, 1);
     return right;
 }
@@ -256,6 +262,33 @@ void TfrmLog::deleteShownAtOnce()
     } catch (const DbError &e) {
         m_ctx.prompter.error(e.message());
     }
+}
+
+bool TfrmLog::eventFilter(QObject *watched, QEvent *event)
+{
+    // Once the first screen is painted the worker may read the rest of the keys.
+    if (event->type() == QEvent::Paint && watched == m_grid->viewport()) {
+        m_grid->viewport()->removeEventFilter(this);
+        QTimer::singleShot(0, m_keys, [keys = m_keys] { keys->hold(false); });
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmLog::waitLoaded()
+{
+    m_keys->wait();
+}
+
+void TfrmLog::print()
+{
+    waitLoaded();
+    TablePrint job(*m_grid);
+    TDBExpress &report = job.report();
+    report.setTitle(QStringLiteral("系统操作日志报表"));
+    report.setTitleFont(TDBExpress::songFont(18, true));
+    report.setPosition(ReportPosition::PaperCenter);
+    report.setPageRecord(report.pageLayout().orientation() == QPageLayout::Landscape ? 18 : 28);
+    job.preview(m_ctx.prompter, this);
 }
 
 void ShowLog(AppContext &ctx, QWidget *parent)

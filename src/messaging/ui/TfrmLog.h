@@ -15,6 +15,7 @@ class QTreeWidgetItem;
 namespace vek {
 
 struct AppContext;
+class BackgroundKeys;
 class GridTableModel;
 
 // "系统操作日志": the operation log, narrowed by the resource titles of the tree on the
@@ -36,6 +37,13 @@ public:
     void deleteFromMenu();   // "删除(&D)": asks, then as deleteCurrent
     void clearShown();       // "清空(&A)": asks, then entry by entry, asking each
     void deleteShownAtOnce(); // the "删除" button: asks once, then all in one go
+    void print();            // "打印(&P)": the shown entries through the report preview
+
+    // Waits for every key of the shown entries (read in the background).
+    void waitLoaded();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QMenuBar *buildMenu();
@@ -52,6 +60,7 @@ private:
     LogBook::View m_view;
     QString m_title;
     GridTableModel *m_model = nullptr;
+    BackgroundKeys *m_keys = nullptr;
     QTreeWidget *m_tree = nullptr;
     QLabel *m_titleBar = nullptr;
     QTableView *m_grid = nullptr;

@@ -4,6 +4,7 @@
 #include "platform/AppContext.h"
 #include "platform/DbError.h"
 #include "platform/Prompter.h"
+#include "reports/ui/TablePrint.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -65,8 +66,6 @@ TfrmOnline::TfrmOnline(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ct
     close->setObjectName(QStringLiteral("btnClose"));
     auto *print = new QPushButton(QStringLiteral("打印"), this);
     print->setObjectName(QStringLiteral("btnPrint"));
-    // Printing arrives with the report engine.
-    print->setEnabled(false);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(refreshButton);
@@ -78,6 +77,25 @@ TfrmOnline::TfrmOnline(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ct
     resize(720, 400);
     connect(refreshButton, &QPushButton::clicked, this, &TfrmOnline::refresh);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    connect(print, &QPushButton::clicked, this, &TfrmOnline::print);
+}
+
+void TfrmOnline::print()
+{
+    auto *grid = qobject_cast<QTableWidget *>(m_pages->currentWidget());
+    if (!grid)
+        return;
+    TablePrint job(*grid);
+    TDBExpress &report = job.report();
+    report.setTitle(QStringLiteral("在线用户") + QStringLiteral("-") + m_pages->tabText(m_pages->currentIndex()));
+    QFont font(QStringLiteral("楷体_GB2312"));
+    font.setPixelSize(16);
+    report.setTitleFont(font);
+    report.setOffsetX(30);
+    report.setPageRecord(1000);
+    report.setOptions(ReportOption::GridTitle | ReportOption::HLine | ReportOption::VLine | ReportOption::ExpTitle
+                      | ReportOption::NullValueOutput | ReportOption::SeqNo);
+    job.preview(m_ctx.prompter, this);
 }
 
 QTableWidget *TfrmOnline::page(int index) const

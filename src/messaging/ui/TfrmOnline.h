@@ -21,6 +21,8 @@ public:
     // How many users the last refresh found online.
     int onlineCount() const { return m_onlineCount; }
     QTableWidget *page(int index) const;
+    // "打印": the page shown through the report preview.
+    void print();
 
 private:
     AppContext &m_ctx;

@@ -1,8 +1,12 @@
 #include "dictionary/DictionaryFixture.h"
 
+#include "dictionary/FieldDictionary.h"
 #include "dictionary/ui/TfrmDict.h"
 #include "grid/GridTableModel.h"
+#include "reports/TDBExpress.h"
+#include "reports/ui/TfrmPreviewDbGrid.h"
 #include "security/SecurityFixture.h"
+#include "support/ModalDialog.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -14,6 +18,8 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QAction>
+#include <QCheckBox>
 #include <QTreeWidget>
 
 using namespace vek;
@@ -186,6 +192,99 @@ TEST_P(DictWindow, DeletingASetAsksWithNoAsDefault)
     EXPECT_EQ(w->model().rowCount(), 0);
     EXPECT_EQ(Query::scalar(db(), "SELECT count(*) FROM usys_dict").toInt(), 1);
     EXPECT_EQ(logRows().last(), "删除/公有属性[数据字典]");
+}
+
+TEST_P(DictWindow, TheNavigatorAddsAndDeletesRows)
+{
+    row("学生档案", "姓名", {});
+    auto w = open();
+    doubleClick(*w, "公有属性");
+    EXPECT_EQ(w->model().rowCount(), 0);
+    w->findChild<QAction *>("navInsert")->trigger();
+    auto *name = child<QLineEdit>(*w, "edtEField");
+    EXPECT_FALSE(name->isReadOnly());
+    EXPECT_TRUE(w->inserting());
+    EXPECT_FALSE(w->saveRow()) << "a row without a field name";
+    EXPECT_EQ(prompter().lastText(), "字段名称不能为空。");
+    name->setText("备注");
+    child<QLineEdit>(*w, "edtCfield")->setText("说明");
+    w->findChild<QAction *>("navPost")->trigger();
+    EXPECT_FALSE(w->inserting());
+    ASSERT_EQ(w->model().rowCount(), 1);
+    EXPECT_EQ(stored("备注", "Cfield"), "说明");
+    EXPECT_TRUE(stored("备注", "TableName") == "" || stored("备注", "TableName") == "NULL");
+    EXPECT_EQ(stored("备注", "IsDefine").toInt(), 1);
+
+    // A row added while a resource is shown joins that resource.
+    doubleClick(*w, "学生档案");
+    w->findChild<QAction *>("navInsert")->trigger();
+    name->setText("年龄");
+    EXPECT_TRUE(w->saveRow());
+    EXPECT_EQ(stored("年龄", "TableName"), "学生档案");
+    EXPECT_EQ(w->model().rowCount(), 2);
+    EXPECT_EQ(name->text(), "年龄");
+
+    prompter().answerNext(A::No);
+    w->findChild<QAction *>("navDelete")->trigger();
+    EXPECT_EQ(prompter().lastText(), "确定要删除这条数据吗?");
+    EXPECT_EQ(w->model().rowCount(), 2);
+    prompter().answerNext(A::Yes);
+    w->findChild<QAction *>("navDelete")->trigger();
+    EXPECT_EQ(w->model().rowCount(), 1);
+    EXPECT_EQ(Query::scalar(db(), "SELECT count(*) FROM usys_dict WHERE EField = '年龄'").toInt(), 0);
+}
+
+TEST_P(DictWindow, FormatsAndRemindersAreSavedAndReadersSeeTheSaveAtOnce)
+{
+    row("学生档案", "出生日期", {{"IsDefine", 1}, {"Type", "日期"}});
+    row("学生档案", "成绩", {{"IsDefine", 1}, {"Type", "浮点"}});
+    FieldDictionary dict(db());
+    const DictionaryKey key("学生档案", "学生");
+    EXPECT_EQ(dict.GetFieldCaption(key, "成绩"), "成绩");
+    auto w = open();
+    selectField(*w, "成绩");
+    EXPECT_FALSE(child(*w, "chkEvent")->isEnabled());
+    EXPECT_FALSE(child(*w, "grpEvent")->isEnabled());
+    child<QComboBox>(*w, "cboDisplayFormat")->setEditText("￥123,456,789");
+    child<QComboBox>(*w, "cboDigit")->setCurrentText("2");
+    child<QLineEdit>(*w, "edtCfield")->setText("总成绩");
+    EXPECT_TRUE(w->saveRow());
+    EXPECT_EQ(stored("成绩", "DisplayFormat"), "￥123,456,789");
+    EXPECT_EQ(stored("成绩", "Digit"), "2");
+    EXPECT_EQ(stored("成绩", "Event"), "NULL") << "an unchanged box is not written";
+    // Whoever reads the dictionary next (a grid or form opened now) gets the new caption.
+    EXPECT_EQ(dict.GetFieldCaption(key, "成绩"), "总成绩");
+
+    selectField(*w, "出生日期");
+    ASSERT_TRUE(child(*w, "chkEvent")->isEnabled());
+    child<QCheckBox>(*w, "chkEvent")->setChecked(true);
+    child<QLineEdit>(*w, "edtEventName")->setText("生日");
+    EXPECT_TRUE(w->saveRow());
+    EXPECT_TRUE(Query::scalar(db(), "SELECT Event FROM usys_dict WHERE EField = '出生日期'").toBool());
+    EXPECT_EQ(stored("出生日期", "EventName"), "生日");
+    EXPECT_TRUE(dict.HasReminders());
+}
+
+TEST_P(DictWindow, PrintingTakesTheRowTableOfTheSet)
+{
+    row("学生档案", "姓名", {{"Cfield", "学生姓名"}});
+    row("学生档案", "成绩", {});
+    row(test::nullText(), "备注", {});
+    auto w = open();
+    doubleClick(*w, "学生档案");
+    QStringList columns;
+    int records = -1;
+    test::onModal([&](QDialog *dlg) {
+        if (auto *p = qobject_cast<TfrmPreviewDbGrid *>(dlg)) {
+            p->startBuild();
+            columns = p->report().layout()->titleLines().first().cells;
+            records = p->report().layout()->recordCount();
+            p->accept();
+        }
+    });
+    w->findChild<QAction *>("actPrint")->trigger();
+    EXPECT_EQ(records, 2);
+    EXPECT_EQ(columns, (QStringList{"字段名称", "类型", "大小", "默认值", "中文名称", "窗体名称"}));
 }
 
 VEK_BOTH_ENGINES(DictWindow);

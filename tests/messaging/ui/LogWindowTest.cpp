@@ -3,11 +3,15 @@
 #include "grid/GridTableModel.h"
 #include "messaging/ui/TfrmLog.h"
 #include "messaging/ui/TfrmOnline.h"
+#include "reports/TDBExpress.h"
+#include "reports/ui/TfrmPreviewDbGrid.h"
+#include "support/ModalDialog.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -64,7 +68,6 @@ TEST_P(LogWindow, OrdinaryUsersReadTheirOwnAndDeleteNothing)
     EXPECT_FALSE(action(*w, "actClear")->isEnabled());
     EXPECT_FALSE(action(*w, "navDelete")->isVisible());
     EXPECT_FALSE(w->findChild<QPushButton *>("btnDelete")->isVisible());
-    EXPECT_FALSE(action(*w, "actPrint")->isEnabled()) << "until the report engine lands";
     auto *root = w->findChild<QTreeWidget *>("tree")->topLevelItem(0);
     EXPECT_EQ(root->text(0), "全部记录");
     EXPECT_EQ(root->childCount(), 1);
@@ -135,6 +138,46 @@ TEST_P(LogWindow, TheButtonDeletesExactlyTheShownEntriesAtOnce)
     EXPECT_EQ(w->model().rowCount(), 0);
 }
 
+TEST_P(LogWindow, PrintingTakesEveryShownEntry)
+{
+    // Enough of the user's own entries that the list is still being read when it opens.
+    {
+        OperationLog log(db(), env->clock);
+        Transaction t(db());
+        for (int i = 0; i < 3000; ++i)
+            log.write("进入", "学生档案", "teacher");
+        t.commit();
+    }
+    auto w = open("teacher", 1);
+    EXPECT_LT(w->model().rowCount(), 3003) << "the first rows show before every key is read";
+    struct Printed {
+        QString title;
+        int records = -1, perPage = 0, firstPage = 0;
+        QStringList columns;
+        QString first;
+    } p;
+    test::onModal([&](QDialog *dlg) {
+        auto *preview = qobject_cast<TfrmPreviewDbGrid *>(dlg);
+        if (!preview)
+            return;
+        preview->startBuild();
+        const TDBExpress &r = preview->report();
+        p = {r.title(), r.layout()->recordCount(), r.linesPerPage(), int(r.pageLines(1).size()),
+             r.layout()->titleLines().first().cells, r.pageLines(1).value(0).cells.value(0)};
+        EXPECT_TRUE(r.titleFont().bold());
+        EXPECT_EQ(r.position(), ReportPosition::PaperCenter);
+        preview->accept();
+    });
+    action(*w, "actPrint")->trigger();
+    EXPECT_EQ(p.title, "系统操作日志报表");
+    EXPECT_EQ(p.records, 3003) << "every entry of the user's, not only those read so far";
+    EXPECT_EQ(p.perPage, 28) << "upright paper";
+    EXPECT_EQ(p.firstPage, 28);
+    EXPECT_EQ(p.columns, (QStringList{"应用名称", "类型", "用户", "日期", "时间"}));
+    EXPECT_EQ(p.first, "学生档案") << "newest first";
+    EXPECT_EQ(w->model().rowCount(), 3003);
+}
+
 TEST_P(LogWindow, OnlineWindowRefreshes)
 {
     ctx().user = as("admin", 0);
@@ -152,7 +195,23 @@ TEST_P(LogWindow, OnlineWindowRefreshes)
     EXPECT_EQ(w.page(0)->item(0, 3)->text(), "2");
     EXPECT_EQ(w.page(1)->rowCount(), 0);
     EXPECT_EQ(w.page(2)->rowCount(), 1);
-    EXPECT_FALSE(w.findChild<QPushButton *>("btnPrint")->isEnabled());
+
+    // "打印" takes the page shown.
+    w.findChild<QTabWidget *>("pages")->setCurrentIndex(2);
+    int records = -1;
+    QString title;
+    test::onModal([&](QDialog *dlg) {
+        if (auto *preview = qobject_cast<TfrmPreviewDbGrid *>(dlg)) {
+            preview->startBuild();
+            records = preview->report().layout()->recordCount();
+            title = preview->report().title();
+            EXPECT_TRUE(preview->report().options().testFlag(ReportOption::SeqNo));
+            preview->accept();
+        }
+    });
+    QTest::mouseClick(w.findChild<QPushButton *>("btnPrint"), Qt::LeftButton);
+    EXPECT_EQ(records, 1);
+    EXPECT_EQ(title, "在线用户-全部用户");
 }
 
 VEK_BOTH_ENGINES(LogWindow);
