@@ -1,5 +1,9 @@
 #include "TableExport.h"
 
+#include "DocxTableWriter.h"
+#include "ExportText.h"
+#include "RowsetXmlWriter.h"
+#include "RtfTableWriter.h"
 #include "platform/Csv.h"
 
 #include <QDate>
@@ -20,12 +24,34 @@ QString TableExport::extension(Format format)
         return QStringLiteral("txt");
     case Format::Html:
         return QStringLiteral("htm");
+    case Format::Rtf:
+        return QStringLiteral("rtf");
     case Format::Csv:
         return QStringLiteral("csv");
+    case Format::Docx:
+        return QStringLiteral("docx");
+    case Format::Xml:
+        return QStringLiteral("xml");
     case Format::Xlsx:
         break;
     }
     return QStringLiteral("xlsx");
+}
+
+std::optional<TableExport::Format> TableExport::formatFor(const QString &extension)
+{
+    const QString ext = extension.toLower();
+    for (Format f : {Format::Text, Format::Html, Format::Rtf, Format::Xlsx, Format::Csv, Format::Docx, Format::Xml}) {
+        if (ext == TableExport::extension(f))
+            return f;
+    }
+    if (ext == QLatin1String("html"))
+        return Format::Html;
+    if (ext == QLatin1String("xls"))
+        return Format::Xlsx;
+    if (ext == QLatin1String("doc"))
+        return Format::Docx;
+    return std::nullopt;
 }
 
 QString TableExport::fileNameFor(const QString &chosen, Format format)
@@ -41,9 +67,44 @@ QString TableExport::fileNameFor(const QString &chosen, Format format)
 TableExport::Result TableExport::write(const ReportSource &source, Format format, const QString &path,
                                        Encoding encoding, const Progress &progress)
 {
-    if (format == Format::Xlsx)
+    switch (format) {
+    case Format::Xlsx:
         return writeXlsx(source, path, progress);
+    case Format::Docx:
+        return DocxTableWriter::write(source, path, progress);
+    case Format::Rtf:
+    case Format::Xml:
+        return writeDocument(source, format, path, progress);
+    case Format::Text:
+    case Format::Html:
+    case Format::Csv:
+        break;
+    }
     return writeText(source, format, path, encoding, progress);
+}
+
+TableExport::Result TableExport::writeDocument(const ReportSource &source, Format format, const QString &path,
+                                               const Progress &progress)
+{
+    Result r;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        r.error = file.errorString();
+        return r;
+    }
+    const bool done = format == Format::Rtf ? RtfTableWriter::write(file, source, progress)
+                                            : RowsetXmlWriter::write(file, source, progress);
+    if (!done) {
+        file.cancelWriting();
+        r.cancelled = true;
+        return r;
+    }
+    if (!file.commit()) {
+        r.error = file.errorString();
+        return r;
+    }
+    r.ok = true;
+    return r;
 }
 
 TableExport::Result TableExport::writeText(const ReportSource &source, Format format, const QString &path,
@@ -89,9 +150,7 @@ TableExport::Result TableExport::writeText(const ReportSource &source, Format fo
     };
     if (format == Format::Html)
         file.write("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"/></head><body>\n<table border=\"1\">\n");
-    QStringList titles;
-    for (const ReportColumn &c : cols)
-        titles << c.title;
+    const QStringList titles = ExportText::titles(cols);
     if (format == Format::Html) {
         QString head = QStringLiteral("<tr>");
         for (const QString &t : titles)
@@ -104,8 +163,10 @@ TableExport::Result TableExport::writeText(const ReportSource &source, Format fo
     QStringList cells;
     for (int row = 0; row < rows; ++row) {
         cells.clear();
+        // A CSV file is read back into tables: a binary value gets no mark there.
         for (int c = 0; c < cols.size(); ++c)
-            cells << source.text(row, c);
+            cells << ExportText::cell(source, row, c, cols.at(c).kind,
+                                      format == Format::Csv ? ExportText::Binary::Empty : ExportText::Binary::Mark);
         line(cells);
         if (progress && !progress(row + 1, rows)) {
             file.cancelWriting();
@@ -197,7 +258,7 @@ TableExport::Result TableExport::writeXlsx(const ReportSource &source, const QSt
                 }
             }
             // Text stays text: "00123" and ID-card numbers keep every digit.
-            const QString text = source.text(row, c);
+            const QString text = ExportText::cell(source, row, c, kind);
             if (!text.isEmpty())
                 worksheet_write_string(sheet, out, col, text.toUtf8().constData(), nullptr);
         }
