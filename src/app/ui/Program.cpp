@@ -1,5 +1,6 @@
 #include "Program.h"
 
+#include "OutputTask.h"
 #include "ResourceShell.h"
 #include "TfrmMain.h"
 #include "app/CommandLine.h"
@@ -72,6 +73,8 @@ int RunProgram(int argc, char **argv)
         ConsolePrompter prompter;
         return RunCommandLineTask(cl, prompter).value_or(0);
     }
+    if (cl.writesOutput())
+        return RunOutputTask(cl, argc, argv);
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vek2000"));

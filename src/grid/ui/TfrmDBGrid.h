@@ -4,6 +4,7 @@
 
 #include "grid/GridSession.h"
 #include "reports/ModelReportSource.h"
+#include "reports/TableExport.h"
 
 #include <QHash>
 #include <QWidget>
@@ -84,6 +85,13 @@ public:
     void setSaveChooser(SaveChooser chooser) { m_chooseSave = std::move(chooser); }
     // The shown columns as a report prints and a file export writes them.
     QList<ModelReportSource::Column> reportColumns() const;
+    // What exportData and the command line write, without dialogs: every record the grid
+    // shows into path; refused (with the rules' message) without the export right.
+    TableExport::Result exportTo(const QString &path, TableExport::Format format,
+                                 const TableExport::Progress &progress = {});
+    // The printed table into a PDF file, as the preview would print it; a title, when
+    // given, takes the page header's centre. False, with why in error, when refused or failed.
+    bool printToPdf(const QString &path, const QString &title, QString *error);
     void showClassDialog();
     void moveTo(int row);
     // Edit mode ("编辑"): the table takes typed input only while it is on. "添加", "修改"
