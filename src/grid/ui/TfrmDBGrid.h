@@ -2,6 +2,7 @@
 
 #include "RecordWindow.h"
 
+#include "grid/GridFonts.h"
 #include "grid/GridSession.h"
 #include "reports/ModelReportSource.h"
 #include "reports/TableExport.h"
@@ -93,6 +94,12 @@ public:
     // given, takes the page header's centre. False, with why in error, when refused or failed.
     bool printToPdf(const QString &path, const QString &title, QString *error);
     void showClassDialog();
+    // The cell and title fonts of the settings ("字体设置" keeps them per resource).
+    void applyGridFonts();
+    // "内容设置..." and "标题设置...": the font dialog; true when confirmed.
+    bool chooseGridFont(GridFonts::Part part);
+    // "视图": the view chooser; on OK the columns are built again.
+    bool chooseView();
     void moveTo(int row);
     // Edit mode ("编辑"): the table takes typed input only while it is on. "添加", "修改"
     // and "编辑" turn it on; turning it off saves a pending edit first (false when the

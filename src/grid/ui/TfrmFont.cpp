@@ -1,0 +1,155 @@
+#include "TfrmFont.h"
+
+#include <QColorDialog>
+#include <QDialogButtonBox>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPalette>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace vek {
+
+namespace {
+
+QListWidget *listUnder(QLineEdit *edit, const char *name)
+{
+    auto *list = new QListWidget;
+    list->setObjectName(QLatin1String(name));
+    // A click copies the item into the box above the list.
+    QObject::connect(list, &QListWidget::itemClicked, edit, [edit](QListWidgetItem *item) { edit->setText(item->text()); });
+    return list;
+}
+
+} // namespace
+
+QColor TfrmFont::toColor(qint32 stored)
+{
+    if (stored >= 0)
+        return QColor(stored & 0xFF, (stored >> 8) & 0xFF, (stored >> 16) & 0xFF);
+    // System colours of text and windows follow the desktop's palette.
+    const QPalette p;
+    switch (quint32(stored) & 0xFF) {
+    case 5:
+        return p.color(QPalette::Base);
+    case 13:
+        return p.color(QPalette::Highlight);
+    case 14:
+        return p.color(QPalette::HighlightedText);
+    case 15:
+        return p.color(QPalette::Button);
+    case 17:
+        return p.color(QPalette::PlaceholderText);
+    case 18:
+        return p.color(QPalette::ButtonText);
+    default:
+        return p.color(QPalette::WindowText);
+    }
+}
+
+qint32 TfrmFont::fromColor(const QColor &c)
+{
+    return qint32((c.blue() & 0xFF) << 16 | (c.green() & 0xFF) << 8 | (c.red() & 0xFF));
+}
+
+TfrmFont::TfrmFont(const GridFont &current, QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("字体设置"));
+    auto *tabs = new QTabWidget;
+    auto *page = new QWidget;
+    tabs->addTab(page, QStringLiteral("字体"));
+    auto *grid = new QGridLayout(page);
+
+    m_nameEdit = new QLineEdit;
+    m_nameEdit->setObjectName(QStringLiteral("nameEdit"));
+    m_styleEdit = new QLineEdit;
+    m_styleEdit->setObjectName(QStringLiteral("styleEdit"));
+    m_sizeEdit = new QLineEdit;
+    m_sizeEdit->setObjectName(QStringLiteral("sizeEdit"));
+    m_names = listUnder(m_nameEdit, "nameList");
+    m_styles = listUnder(m_styleEdit, "styleList");
+    m_sizes = listUnder(m_sizeEdit, "sizeList");
+    m_names->addItems(QFontDatabase::families());
+    m_styles->addItems(GridFonts::styleNames());
+    grid->addWidget(new QLabel(QStringLiteral("字体")), 0, 0);
+    grid->addWidget(new QLabel(QStringLiteral("字形")), 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("字号")), 0, 2);
+    grid->addWidget(m_nameEdit, 1, 0);
+    grid->addWidget(m_styleEdit, 1, 1);
+    grid->addWidget(m_sizeEdit, 1, 2);
+    grid->addWidget(m_names, 2, 0);
+    grid->addWidget(m_styles, 2, 1);
+    grid->addWidget(m_sizes, 2, 2);
+    grid->setColumnStretch(0, 3);
+    grid->setColumnStretch(1, 2);
+    grid->setColumnStretch(2, 1);
+    grid->addWidget(new QLabel(QStringLiteral("字体颜色")), 3, 0);
+    m_colorButton = new QPushButton;
+    m_colorButton->setObjectName(QStringLiteral("colorButton"));
+    grid->addWidget(m_colorButton, 3, 1);
+    connect(m_colorButton, &QPushButton::clicked, this, [this] {
+        const QColor c = QColorDialog::getColor(toColor(m_color), this, QStringLiteral("字体颜色"));
+        if (c.isValid())
+            setColor(fromColor(c));
+    });
+    connect(m_names, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { fillSizes(item->text()); });
+
+    auto *buttons = new QDialogButtonBox;
+    QPushButton *ok = buttons->addButton(QStringLiteral("确认"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("okButton"));
+    QPushButton *cancel = buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(tabs);
+    layout->addWidget(buttons);
+
+    // The current font; a style that is none of the four is not shown.
+    m_nameEdit->setText(current.name);
+    if (GridFonts::styleFromName(current.style))
+        m_styleEdit->setText(current.style.trimmed());
+    m_sizeEdit->setText(QString::number(current.size));
+    const QList<QListWidgetItem *> same = m_names->findItems(current.name, Qt::MatchFixedString);
+    if (!same.isEmpty())
+        m_names->setCurrentItem(same.first());
+    fillSizes(current.name);
+    setColor(current.color);
+    resize(460, 340);
+}
+
+void TfrmFont::fillSizes(const QString &family)
+{
+    QList<int> own;
+    const bool scalable = QFontDatabase::isSmoothlyScalable(family) || !QFontDatabase::families().contains(family);
+    if (!scalable)
+        own = QFontDatabase::pointSizes(family);
+    m_sizes->clear();
+    for (int s : GridFonts::sizeChoices(scalable || own.isEmpty(), own))
+        m_sizes->addItem(QString::number(s));
+}
+
+void TfrmFont::setColor(qint32 color)
+{
+    m_color = color;
+    m_colorButton->setStyleSheet(QStringLiteral("background-color: %1").arg(toColor(color).name()));
+}
+
+GridFont TfrmFont::chosen() const
+{
+    GridFont f;
+    f.name = m_nameEdit->text().trimmed().isEmpty() ? f.name : m_nameEdit->text().trimmed();
+    f.style = m_styleEdit->text().trimmed(); // any other text leaves the style as it was
+    bool ok = false;
+    const int size = m_sizeEdit->text().trimmed().toInt(&ok);
+    if (ok && size > 0 && size <= 1638)
+        f.size = size;
+    f.color = m_color;
+    return f;
+}
+
+} // namespace vek
