@@ -186,7 +186,39 @@ TableExport::Result TableExport::writeText(const ReportSource &source, Format fo
 
 namespace {
 
-// A date or date-time text as the library stores it ("yyyy-MM-dd[ HH:mm[:ss]]").
+// n digits of t from position at; -1 when they are not all digits.
+int digitsAt(QStringView t, int at, int n)
+{
+    int v = 0;
+    for (int i = at; i < at + n; ++i) {
+        const char16_t c = t[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+
+// A date or date-time text as the library stores it ("yyyy-MM-dd[ HH:mm[:ss]]"), read
+// by hand: a workbook of many rows reads one for every date cell.
+std::optional<QDateTime> parseStoredDate(QStringView t)
+{
+    if (t.size() < 10 || t[4] != u'-' || t[7] != u'-')
+        return std::nullopt;
+    const QDate date(digitsAt(t, 0, 4), digitsAt(t, 5, 2), digitsAt(t, 8, 2));
+    if (!date.isValid())
+        return std::nullopt;
+    if (t.size() == 10)
+        return QDateTime(date, QTime(0, 0));
+    if ((t.size() != 16 && t.size() != 19) || (t[10] != u' ' && t[10] != u'T') || t[13] != u':')
+        return std::nullopt;
+    const int second = t.size() == 19 ? (t[16] == u':' ? digitsAt(t, 17, 2) : -1) : 0;
+    const QTime time(digitsAt(t, 11, 2), digitsAt(t, 14, 2), second);
+    if (!time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time);
+}
+
 std::optional<lxw_datetime> storedDate(const QVariant &v)
 {
     QDateTime dt;
@@ -195,12 +227,9 @@ std::optional<lxw_datetime> storedDate(const QVariant &v)
     else if (v.typeId() == QMetaType::QDateTime)
         dt = v.toDateTime();
     else {
-        const QString t = v.toString().trimmed();
-        for (const char *f : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd"}) {
-            dt = QDateTime::fromString(t, QString::fromLatin1(f));
-            if (dt.isValid())
-                break;
-        }
+        const QString text = v.toString();
+        if (std::optional<QDateTime> parsed = parseStoredDate(QStringView(text).trimmed()))
+            dt = *parsed;
     }
     if (!dt.isValid())
         return std::nullopt;

@@ -291,6 +291,25 @@ TEST(TableExport, RtfDocxAndXmlReadBackCellForCell)
         EXPECT_FALSE(rows[1].hasAttribute(absent)) << absent;
 }
 
+TEST(TableExport, WorkbookDatesAreReadStrictly)
+{
+    if (QStandardPaths::findExecutable("unzip").isEmpty())
+        GTEST_SKIP() << "no unzip to read the workbook";
+    NullableSource src = withPicture();
+    src.cols[3].kind = ReportColumn::Kind::DateTime;
+    const std::pair<const char *, const char *> cases[] = {
+        {"2020-01-02 08:30:00", "<v>43832.354166"}, {"2020-01-02T08:30", "<v>43832.354166"},
+        {"2013-02-30", "2013-02-30"}, {"2013-05-11 25:00", "2013-05-11 25:00"}, {"2013-5-11", "2013-5-11"}};
+    QTemporaryDir dir;
+    for (const auto &[stored, written] : cases) {
+        src.rows[0][3] = stored;
+        const QString path = dir.filePath("d.xlsx");
+        ASSERT_TRUE(TableExport::write(src, TableExport::Format::Xlsx, path).ok);
+        const QString all = QString::fromUtf8(unzipped(path, "xl/worksheets/sheet1.xml") + unzipped(path, "xl/sharedStrings.xml"));
+        EXPECT_TRUE(all.contains(written)) << stored;
+    }
+}
+
 TEST(TableExport, ACancelledOrFailedExportLeavesNoFile)
 {
     const NullableSource src = withPicture();
