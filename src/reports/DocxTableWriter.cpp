@@ -171,14 +171,7 @@ TableExport::Result DocxTableWriter::write(const ReportSource &source, const QSt
             return r;
         }
     }
-    QFile::remove(path);
-    if (!QFile::rename(temp, path)) {
-        QFile::remove(temp);
-        r.error = QStringLiteral("cannot rename %1").arg(temp);
-        return r;
-    }
-    r.ok = true;
-    return r;
+    return TableExport::moveIntoPlace(temp, path);
 }
 
 } // namespace vek

@@ -122,10 +122,16 @@ TableExport::Result TableExport::writeText(const ReportSource &source, Format fo
         : QStringEncoder("GB18030");
     const QList<ReportColumn> cols = source.columns();
     const QChar sep = format == Format::Csv ? QLatin1Char(',') : QLatin1Char('\t');
+    // Lines gather in one text encoded a piece at a time: a converter call per line
+    // costs more than the line.
+    QString text;
+    auto flush = [&] {
+        file.write(encoder.encode(text));
+        text.clear();
+    };
     auto line = [&](const QStringList &cells) {
-        QString text;
         if (format == Format::Html) {
-            text = QStringLiteral("<tr>");
+            text += QLatin1String("<tr>");
             for (const QString &c : cells)
                 text += QLatin1String("<td>")
                     + c.toHtmlEscaped()
@@ -134,19 +140,25 @@ TableExport::Result TableExport::writeText(const ReportSource &source, Format fo
                           .replace(QLatin1Char('\n'), QLatin1String("<br/>"))
                     + QLatin1String("</td>");
             text += QLatin1String("</tr>\n");
-        } else if (format == Format::Csv) {
-            text = Csv::formatRow(cells, sep) + QLatin1String("\r\n");
         } else {
-            // Tabs and line breaks inside a value would split it: they become blanks.
-            QStringList flat;
-            for (QString c : cells)
-                flat << c.replace(QLatin1Char('\t'), QLatin1Char(' '))
-                            .replace(QLatin1String("\r\n"), QLatin1String(" "))
-                            .replace(QLatin1Char('\n'), QLatin1Char(' '))
-                            .replace(QLatin1Char('\r'), QLatin1Char(' '));
-            text = flat.join(sep) + QLatin1String("\r\n");
+            for (qsizetype i = 0; i < cells.size(); ++i) {
+                if (i > 0)
+                    text += sep;
+                if (format == Format::Csv) {
+                    text += Csv::quoteField(cells.at(i), sep);
+                } else {
+                    // Tabs and line breaks inside a value would split it: they become blanks.
+                    QString c = cells.at(i);
+                    text += c.replace(QLatin1Char('\t'), QLatin1Char(' '))
+                                .replace(QLatin1String("\r\n"), QLatin1String(" "))
+                                .replace(QLatin1Char('\n'), QLatin1Char(' '))
+                                .replace(QLatin1Char('\r'), QLatin1Char(' '));
+                }
+            }
+            text += QLatin1String("\r\n");
         }
-        file.write(encoder.encode(text));
+        if (text.size() >= 64 * 1024)
+            flush();
     };
     if (format == Format::Html)
         file.write("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"/></head><body>\n<table border=\"1\">\n");
@@ -155,7 +167,7 @@ TableExport::Result TableExport::writeText(const ReportSource &source, Format fo
         QString head = QStringLiteral("<tr>");
         for (const QString &t : titles)
             head += QLatin1String("<th>") + t.toHtmlEscaped() + QLatin1String("</th>");
-        file.write(encoder.encode(head + QLatin1String("</tr>\n")));
+        text += head + QLatin1String("</tr>\n");
     } else {
         line(titles);
     }
@@ -175,7 +187,8 @@ TableExport::Result TableExport::writeText(const ReportSource &source, Format fo
         }
     }
     if (format == Format::Html)
-        file.write("</table>\n</body></html>\n");
+        text += QLatin1String("</table>\n</body></html>\n");
+    flush();
     if (!file.commit()) {
         r.error = file.errorString();
         return r;
@@ -304,6 +317,12 @@ TableExport::Result TableExport::writeXlsx(const ReportSource &source, const QSt
         r.error = QString::fromUtf8(lxw_strerror(err));
         return r;
     }
+    return moveIntoPlace(temp, path);
+}
+
+TableExport::Result TableExport::moveIntoPlace(const QString &temp, const QString &path)
+{
+    Result r;
     QFile::remove(path);
     if (!QFile::rename(temp, path)) {
         QFile::remove(temp);

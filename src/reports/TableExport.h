@@ -35,6 +35,9 @@ public:
 
     static Result write(const ReportSource &source, Format format, const QString &path,
                         Encoding encoding = Encoding::Gb18030, const Progress &progress = {});
+    // A file written whole under temp takes the name path (an older file goes); on
+    // failure temp is removed.
+    static Result moveIntoPlace(const QString &temp, const QString &path);
 
 private:
     static Result writeText(const ReportSource &source, Format format, const QString &path, Encoding encoding,

@@ -6,16 +6,8 @@
 #include "app/CommandLine.h"
 #include "app/ShellSession.h"
 #include "grid/ui/TfrmDBGrid.h"
-#include "platform/AppPaths.h"
-#include "platform/Clock.h"
-#include "platform/IniFile.h"
-#include "platform/Prompter.h"
-#include "platform/TDModule.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QFileInfo>
-#include <QHostInfo>
 #include <QTextStream>
 
 namespace vek {
@@ -30,29 +22,8 @@ int fail(const QString &text)
 
 } // namespace
 
-int RunOutputTask(const CommandLine &cl, int argc, char **argv)
+int RunOutputTask(const CommandLine &cl, TfrmMain &main)
 {
-    // Nothing is shown: no display is needed.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("vek2000"));
-
-    IniFile ini(AppPaths::settingsFile(cl.iniPath));
-    TDModule db;
-    // Messages go to standard error and questions are answered No: nothing waits.
-    ConsolePrompter prompter;
-    SystemClock clock;
-    AppContext ctx{db, ini, prompter, clock};
-    ctx.computerName = QHostInfo::localHostName().left(15);
-    ctx.sqlServerSwitch = cl.sqlServer;
-
-    TfrmMain::Options options;
-    options.libraryArgument = cl.libraryPath;
-    options.sqlServer = cl.sqlServer;
-    options.workingDir = QDir::currentPath();
-    options.autoStart = false;
-    TfrmMain main(ctx, options);
     const QString user = qEnvironmentVariable("VEK2000_USER");
     if (user.isEmpty())
         return fail(QStringLiteral("VEK2000_USER names no user"));

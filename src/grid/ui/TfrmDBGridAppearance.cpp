@@ -6,6 +6,7 @@
 
 #include "grid/ViewChoice.h"
 #include "platform/IniFile.h"
+#include "platform/ui/StoredColor.h"
 
 #include <QHeaderView>
 #include <QTableView>
@@ -27,7 +28,7 @@ void applyTo(QWidget &w, const GridFont &spec, QPalette::ColorRole role)
     }
     w.setFont(font);
     QPalette palette = w.palette();
-    palette.setColor(role, TfrmFont::toColor(spec.color));
+    palette.setColor(role, ColorFromStored(spec.color));
     w.setPalette(palette);
 }
 

@@ -1,5 +1,7 @@
 #include "TfrmFont.h"
 
+#include "platform/ui/StoredColor.h"
+
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QFontDatabase>
@@ -7,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPalette>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -26,35 +27,6 @@ QListWidget *listUnder(QLineEdit *edit, const char *name)
 }
 
 } // namespace
-
-QColor TfrmFont::toColor(qint32 stored)
-{
-    if (stored >= 0)
-        return QColor(stored & 0xFF, (stored >> 8) & 0xFF, (stored >> 16) & 0xFF);
-    // System colours of text and windows follow the desktop's palette.
-    const QPalette p;
-    switch (quint32(stored) & 0xFF) {
-    case 5:
-        return p.color(QPalette::Base);
-    case 13:
-        return p.color(QPalette::Highlight);
-    case 14:
-        return p.color(QPalette::HighlightedText);
-    case 15:
-        return p.color(QPalette::Button);
-    case 17:
-        return p.color(QPalette::PlaceholderText);
-    case 18:
-        return p.color(QPalette::ButtonText);
-    default:
-        return p.color(QPalette::WindowText);
-    }
-}
-
-qint32 TfrmFont::fromColor(const QColor &c)
-{
-    return qint32((c.blue() & 0xFF) << 16 | (c.green() & 0xFF) << 8 | (c.red() & 0xFF));
-}
 
 TfrmFont::TfrmFont(const GridFont &current, QWidget *parent) : QDialog(parent)
 {
@@ -92,9 +64,9 @@ TfrmFont::TfrmFont(const GridFont &current, QWidget *parent) : QDialog(parent)
     m_colorButton->setObjectName(QStringLiteral("colorButton"));
     grid->addWidget(m_colorButton, 3, 1);
     connect(m_colorButton, &QPushButton::clicked, this, [this] {
-        const QColor c = QColorDialog::getColor(toColor(m_color), this, QStringLiteral("字体颜色"));
+        const QColor c = QColorDialog::getColor(ColorFromStored(m_color), this, QStringLiteral("字体颜色"));
         if (c.isValid())
-            setColor(fromColor(c));
+            setColor(qint32(StoredFromColor(c)));
     });
     connect(m_names, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { fillSizes(item->text()); });
 
@@ -136,7 +108,7 @@ void TfrmFont::fillSizes(const QString &family)
 void TfrmFont::setColor(qint32 color)
 {
     m_color = color;
-    m_colorButton->setStyleSheet(QStringLiteral("background-color: %1").arg(toColor(color).name()));
+    m_colorButton->setStyleSheet(QStringLiteral("background-color: %1").arg(ColorFromStored(color).name()));
 }
 
 GridFont TfrmFont::chosen() const

@@ -27,10 +27,6 @@ public:
     void setColor(qint32 color);
     QListWidget *sizeList() const { return m_sizes; }
 
-    // The colour a stored colour word stands for: system colours from the palette.
-    static QColor toColor(qint32 stored);
-    static qint32 fromColor(const QColor &c);
-
 private:
     void fillSizes(const QString &family);
 
