@@ -266,6 +266,7 @@ int main(int argc, char **argv)
     registerPair(names[3], VekSortComplete, FloorSortComplete, 5);
     registerPair(names[4], VekScroll, FloorScroll, 5);
     RegisterAnalysisBenchmarks(*window, lib->path, names);
+    RegisterExportBenchmarks(*window, lib->path, names);
     SetUpFormBench(window->ctx);
     names.push_back("form_open_1m");
     registerPair("form_open_1m", VekFormOpen1m, VekFormOpen1k, 30);
@@ -294,6 +295,7 @@ int main(int argc, char **argv)
             continue;
         std::printf("%s: %.2f ms floor: %.2f ms ratio: %.2f\n", name, x->second, y->second, x->second / y->second);
     }
+    CloseExportBenchmarks();
     delete window;
     delete serverWindow;
     CloseServerLibrary(server);
