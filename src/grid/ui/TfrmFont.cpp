@@ -1,6 +1,7 @@
 #include "TfrmFont.h"
 
 #include "platform/ui/StoredColor.h"
+#include "platform/ui/DialogButtons.h"
 
 #include <QColorDialog>
 #include <QDialogButtonBox>
@@ -70,16 +71,12 @@ TfrmFont::TfrmFont(const GridFont &current, QWidget *parent) : QDialog(parent)
     });
     connect(m_names, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { fillSizes(item->text()); });
 
-    auto *buttons = new QDialogButtonBox;
-    QPushButton *ok = buttons->addButton(QStringLiteral("确认"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("okButton"));
-    QPushButton *cancel = buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    const DialogButtons buttons = OkCancelButtons(QStringLiteral("确认"));
+    connect(buttons.box, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons.box, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(tabs);
-    layout->addWidget(buttons);
+    layout->addWidget(buttons.box);
 
     // The current font; a style that is none of the four is not shown.
     m_nameEdit->setText(current.name);

@@ -2,6 +2,7 @@
 
 #include "platform/IniFile.h"
 #include "platform/Prompter.h"
+#include "platform/ui/DialogButtons.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -113,16 +114,12 @@ TfrmGridField::TfrmGridField(IniFile &ini, Prompter &prompter, const QString &re
     refillCalcLists();
     hideGroup();
 
-    auto *buttons = new QDialogButtonBox;
-    QPushButton *ok = buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("okButton"));
-    QPushButton *cancel = buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &TfrmGridField::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    const DialogButtons buttons = OkCancelButtons(QStringLiteral("确定"));
+    connect(buttons.box, &QDialogButtonBox::accepted, this, &TfrmGridField::accept);
+    connect(buttons.box, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs);
-    layout->addWidget(buttons);
+    layout->addWidget(buttons.box);
     resize(420, 400);
 }
 
