@@ -80,5 +80,9 @@ inline void PrintSummary(const SummaryReporter &reporter, const std::vector<cons
 // The duplicate check, the query builder, the cross table and replace-all on "big" of
 // the library file; their names are added to names for the summary.
 void RegisterAnalysisBenchmarks(Window &window, const QString &library, std::vector<const char *> &names);
+// Every row of "big" to CSV through the grid's export, against the sqlite3 shell;
+// CloseExportBenchmarks drops the grid it kept open before the library closes.
+void RegisterExportBenchmarks(Window &window, const QString &library, std::vector<const char *> &names);
+void CloseExportBenchmarks();
 
 } // namespace vek::bench

@@ -250,6 +250,7 @@ int main(int argc, char **argv)
     registerPair(names[3], VekSortComplete, FloorSortComplete, 5);
     registerPair(names[4], VekScroll, FloorScroll, 5);
     RegisterAnalysisBenchmarks(*window, lib->path, names);
+    RegisterExportBenchmarks(*window, lib->path, names);
     SetUpFormBench(window->ctx);
     names.push_back("form_open_1m");
     registerPair("form_open_1m", VekFormOpen1m, VekFormOpen1k, 30);
@@ -272,6 +273,7 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
 
     PrintSummary(reporter, names);
+    CloseExportBenchmarks();
     delete window;
     delete serverWindow;
     CloseServerLibrary(server);

@@ -27,6 +27,34 @@ const ValueOption kValueOptions[] = {
     {"--open", &CommandLine::openTitle},
 };
 
+const ValueOption kOutputOptions[] = {
+    {"--export", &CommandLine::exportTitle}, {"--format", &CommandLine::exportFormat},
+    {"--output", &CommandLine::outputPath},  {"--report", &CommandLine::reportTitle},
+    {"--pdf", &CommandLine::pdfPath},        {"--title", &CommandLine::reportHeading},
+};
+
+// What an export or a report to PDF lacks, or empty.
+QString outputProblem(const CommandLine &cl)
+{
+    if (!cl.exportTitle.isEmpty() && !cl.reportTitle.isEmpty())
+        return QStringLiteral("--export and --report cannot be given together");
+    if (!cl.exportTitle.isEmpty()) {
+        if (cl.exportFormat.isEmpty() || cl.outputPath.isEmpty())
+            return QStringLiteral("--export needs --format and --output");
+        if (!QStringList({"csv", "txt", "htm", "rtf", "xlsx", "doc", "xml"}).contains(cl.exportFormat.toLower()))
+            return QStringLiteral("unknown export format %1").arg(cl.exportFormat);
+    } else if (!cl.exportFormat.isEmpty() || !cl.outputPath.isEmpty()) {
+        return QStringLiteral("--format and --output go with --export");
+    }
+    if (!cl.reportTitle.isEmpty() && cl.pdfPath.isEmpty())
+        return QStringLiteral("--report needs --pdf");
+    if (cl.reportTitle.isEmpty() && (!cl.pdfPath.isEmpty() || !cl.reportHeading.isEmpty()))
+        return QStringLiteral("--pdf and --title go with --report");
+    if (cl.writesOutput() && cl.libraryPath.isEmpty() && !cl.sqlServer)
+        return QStringLiteral("a library (LIBRARY.vek or sqlserver) is needed");
+    return {};
+}
+
 } // namespace
 
 CommandLine CommandLine::parse(const QStringList &arguments)
@@ -35,12 +63,14 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString &a = arguments[i];
         bool matched = false;
-        for (const ValueOption &o : kValueOptions) {
+        bool missing = false;
+        auto take = [&](const ValueOption &o) {
             const QString name = QString::fromLatin1(o.name);
             if (a == name) {
                 if (i + 1 >= arguments.size()) {
                     cl.error = QStringLiteral("%1 needs a value").arg(name);
-                    return cl;
+                    missing = true;
+                    return;
                 }
                 cl.*o.target = arguments[++i];
                 matched = true;
@@ -48,7 +78,13 @@ CommandLine CommandLine::parse(const QStringList &arguments)
                 cl.*o.target = a.mid(name.size() + 1);
                 matched = true;
             }
-        }
+        };
+        for (const ValueOption &o : kValueOptions)
+            take(o);
+        for (const ValueOption &o : kOutputOptions)
+            take(o);
+        if (missing)
+            return cl;
         if (matched)
             continue;
         if (a.compare(QLatin1String("sqlserver"), Qt::CaseInsensitive) == 0)
@@ -65,6 +101,7 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             return cl;
         }
     }
+    cl.error = outputProblem(cl);
     return cl;
 }
 
@@ -76,7 +113,12 @@ QString CommandLine::usage()
         "  --new PATH          create a new resource library and exit\n"
         "  --make-demo PATH    create the demo library and exit\n"
         "  --open TITLE        open the resource TITLE after login, as a double-click in the tree does\n"
-        "  --screenshot PNG    render the main window to PNG and exit (with --open, once that window is open)\n");
+        "  --screenshot PNG    render the main window to PNG and exit (with --open, once that window is open)\n"
+        "  --export TITLE --format csv|txt|htm|rtf|xlsx|doc|xml --output FILE\n"
+        "                      write the records of resource TITLE into FILE and exit\n"
+        "  --report TITLE --pdf FILE [--title TEXT]\n"
+        "                      print the table of resource TITLE into a PDF file and exit\n"
+        "  Exports and reports log in as $VEK2000_USER with $VEK2000_PASSWORD.\n");
 }
 
 std::optional<int> RunCommandLineTask(const CommandLine &cl, Prompter &prompter)

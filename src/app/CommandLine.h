@@ -16,7 +16,16 @@ struct CommandLine {
     QString demoLibrary;      // --make-demo: create the demo library and exit
     QString screenshot;       // --screenshot: render the main window to a PNG and exit
     QString openTitle;        // --open: the resource to open after login
+    // Files written without a window, as the logged-in user ($VEK2000_USER).
+    QString exportTitle;      // --export: the resource whose records are written
+    QString exportFormat;     // --format: csv, txt, htm, rtf, xlsx, doc or xml
+    QString outputPath;       // --output: the file written
+    QString reportTitle;      // --report: the resource whose table is printed
+    QString pdfPath;          // --pdf: the PDF file printed into
+    QString reportHeading;    // --title: the printed page header's centre
     QString error;            // set when the arguments could not be read
+
+    bool writesOutput() const { return !exportTitle.isEmpty() || !reportTitle.isEmpty(); }
 
     static CommandLine parse(const QStringList &arguments);
     static QString usage();

@@ -1,5 +1,7 @@
 #include "Csv.h"
 
+#include <algorithm>
+
 namespace vek {
 
 QList<QStringList> Csv::parse(const QString &text, QChar separator, bool *unterminated)
@@ -56,7 +58,11 @@ QList<QStringList> Csv::parse(const QString &text, QChar separator, bool *unterm
 
 QString Csv::quoteField(const QString &field, QChar separator)
 {
-    if (!field.contains(separator) && !field.contains('"') && !field.contains('\n') && !field.contains('\r'))
+    // One pass over the text: exports call this for every cell.
+    const bool plain = std::none_of(field.cbegin(), field.cend(), [separator](QChar c) {
+        return c == separator || c == u'"' || c == u'\n' || c == u'\r';
+    });
+    if (plain)
         return field;
     QString f = field;
     f.replace('"', "\"\"");

@@ -15,7 +15,7 @@ struct ReportColumn {
     Qt::Alignment titleAlign = Qt::AlignLeft;
     bool summable = false; // numeric or calculated: takes part in the totals line
     // What the values are, for files that keep types (a workbook's cells).
-    enum class Kind { Text, Number, Date, DateTime } kind = Kind::Text;
+    enum class Kind { Text, Number, Date, DateTime, Binary } kind = Kind::Text;
 };
 
 // The rows a report prints, read one cell at a time so that a big table is never
@@ -33,6 +33,8 @@ public:
     virtual QString text(int row, int column) const = 0;
     // The value summed for the totals line; text() by default.
     virtual QVariant value(int row, int column) const { return text(row, column); }
+    // An empty cell that holds no value at all (files that tell NULL from "" leave it out).
+    virtual bool isNull(int row, int column) const { return value(row, column).isNull(); }
 };
 
 } // namespace vek

@@ -1,5 +1,9 @@
 #include "TableExport.h"
 
+#include "DocxTableWriter.h"
+#include "ExportText.h"
+#include "RowsetXmlWriter.h"
+#include "RtfTableWriter.h"
 #include "platform/Csv.h"
 
 #include <QDate>
@@ -20,12 +24,34 @@ QString TableExport::extension(Format format)
         return QStringLiteral("txt");
     case Format::Html:
         return QStringLiteral("htm");
+    case Format::Rtf:
+        return QStringLiteral("rtf");
     case Format::Csv:
         return QStringLiteral("csv");
+    case Format::Docx:
+        return QStringLiteral("docx");
+    case Format::Xml:
+        return QStringLiteral("xml");
     case Format::Xlsx:
         break;
     }
     return QStringLiteral("xlsx");
+}
+
+std::optional<TableExport::Format> TableExport::formatFor(const QString &extension)
+{
+    const QString ext = extension.toLower();
+    for (Format f : {Format::Text, Format::Html, Format::Rtf, Format::Xlsx, Format::Csv, Format::Docx, Format::Xml}) {
+        if (ext == TableExport::extension(f))
+            return f;
+    }
+    if (ext == QLatin1String("html"))
+        return Format::Html;
+    if (ext == QLatin1String("xls"))
+        return Format::Xlsx;
+    if (ext == QLatin1String("doc"))
+        return Format::Docx;
+    return std::nullopt;
 }
 
 QString TableExport::fileNameFor(const QString &chosen, Format format)
@@ -41,9 +67,44 @@ QString TableExport::fileNameFor(const QString &chosen, Format format)
 TableExport::Result TableExport::write(const ReportSource &source, Format format, const QString &path,
                                        Encoding encoding, const Progress &progress)
 {
-    if (format == Format::Xlsx)
+    switch (format) {
+    case Format::Xlsx:
         return writeXlsx(source, path, progress);
+    case Format::Docx:
+        return DocxTableWriter::write(source, path, progress);
+    case Format::Rtf:
+    case Format::Xml:
+        return writeDocument(source, format, path, progress);
+    case Format::Text:
+    case Format::Html:
+    case Format::Csv:
+        break;
+    }
     return writeText(source, format, path, encoding, progress);
+}
+
+TableExport::Result TableExport::writeDocument(const ReportSource &source, Format format, const QString &path,
+                                               const Progress &progress)
+{
+    Result r;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        r.error = file.errorString();
+        return r;
+    }
+    const bool done = format == Format::Rtf ? RtfTableWriter::write(file, source, progress)
+                                            : RowsetXmlWriter::write(file, source, progress);
+    if (!done) {
+        file.cancelWriting();
+        r.cancelled = true;
+        return r;
+    }
+    if (!file.commit()) {
+        r.error = file.errorString();
+        return r;
+    }
+    r.ok = true;
+    return r;
 }
 
 TableExport::Result TableExport::writeText(const ReportSource &source, Format format, const QString &path,
@@ -61,10 +122,16 @@ TableExport::Result TableExport::writeText(const ReportSource &source, Format fo
         : QStringEncoder("GB18030");
     const QList<ReportColumn> cols = source.columns();
     const QChar sep = format == Format::Csv ? QLatin1Char(',') : QLatin1Char('\t');
+    // Lines gather in one text encoded a piece at a time: a converter call per line
+    // costs more than the line.
+    QString text;
+    auto flush = [&] {
+        file.write(encoder.encode(text));
+        text.clear();
+    };
     auto line = [&](const QStringList &cells) {
-        QString text;
         if (format == Format::Html) {
-            text = QStringLiteral("<tr>");
+            text += QLatin1String("<tr>");
             for (const QString &c : cells)
                 text += QLatin1String("<td>")
                     + c.toHtmlEscaped()
@@ -73,30 +140,34 @@ TableExport::Result TableExport::writeText(const ReportSource &source, Format fo
                           .replace(QLatin1Char('\n'), QLatin1String("<br/>"))
                     + QLatin1String("</td>");
             text += QLatin1String("</tr>\n");
-        } else if (format == Format::Csv) {
-            text = Csv::formatRow(cells, sep) + QLatin1String("\r\n");
         } else {
-            // Tabs and line breaks inside a value would split it: they become blanks.
-            QStringList flat;
-            for (QString c : cells)
-                flat << c.replace(QLatin1Char('\t'), QLatin1Char(' '))
-                            .replace(QLatin1String("\r\n"), QLatin1String(" "))
-                            .replace(QLatin1Char('\n'), QLatin1Char(' '))
-                            .replace(QLatin1Char('\r'), QLatin1Char(' '));
-            text = flat.join(sep) + QLatin1String("\r\n");
+            for (qsizetype i = 0; i < cells.size(); ++i) {
+                if (i > 0)
+                    text += sep;
+                if (format == Format::Csv) {
+                    text += Csv::quoteField(cells.at(i), sep);
+                } else {
+                    // Tabs and line breaks inside a value would split it: they become blanks.
+                    QString c = cells.at(i);
+                    text += c.replace(QLatin1Char('\t'), QLatin1Char(' '))
+                                .replace(QLatin1String("\r\n"), QLatin1String(" "))
+                                .replace(QLatin1Char('\n'), QLatin1Char(' '))
+                                .replace(QLatin1Char('\r'), QLatin1Char(' '));
+                }
+            }
+            text += QLatin1String("\r\n");
         }
-        file.write(encoder.encode(text));
+        if (text.size() >= 64 * 1024)
+            flush();
     };
     if (format == Format::Html)
         file.write("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"/></head><body>\n<table border=\"1\">\n");
-    QStringList titles;
-    for (const ReportColumn &c : cols)
-        titles << c.title;
+    const QStringList titles = ExportText::titles(cols);
     if (format == Format::Html) {
         QString head = QStringLiteral("<tr>");
         for (const QString &t : titles)
             head += QLatin1String("<th>") + t.toHtmlEscaped() + QLatin1String("</th>");
-        file.write(encoder.encode(head + QLatin1String("</tr>\n")));
+        text += head + QLatin1String("</tr>\n");
     } else {
         line(titles);
     }
@@ -104,8 +175,10 @@ TableExport::Result TableExport::writeText(const ReportSource &source, Format fo
     QStringList cells;
     for (int row = 0; row < rows; ++row) {
         cells.clear();
+        // A CSV file is read back into tables: a binary value gets no mark there.
         for (int c = 0; c < cols.size(); ++c)
-            cells << source.text(row, c);
+            cells << ExportText::cell(source, row, c, cols.at(c).kind,
+                                      format == Format::Csv ? ExportText::Binary::Empty : ExportText::Binary::Mark);
         line(cells);
         if (progress && !progress(row + 1, rows)) {
             file.cancelWriting();
@@ -114,7 +187,8 @@ TableExport::Result TableExport::writeText(const ReportSource &source, Format fo
         }
     }
     if (format == Format::Html)
-        file.write("</table>\n</body></html>\n");
+        text += QLatin1String("</table>\n</body></html>\n");
+    flush();
     if (!file.commit()) {
         r.error = file.errorString();
         return r;
@@ -125,7 +199,39 @@ TableExport::Result TableExport::writeText(const ReportSource &source, Format fo
 
 namespace {
 
-// A date or date-time text as the library stores it ("yyyy-MM-dd[ HH:mm[:ss]]").
+// n digits of t from position at; -1 when they are not all digits.
+int digitsAt(QStringView t, int at, int n)
+{
+    int v = 0;
+    for (int i = at; i < at + n; ++i) {
+        const char16_t c = t[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+
+// A date or date-time text as the library stores it ("yyyy-MM-dd[ HH:mm[:ss]]"), read
+// by hand: a workbook of many rows reads one for every date cell.
+std::optional<QDateTime> parseStoredDate(QStringView t)
+{
+    if (t.size() < 10 || t[4] != u'-' || t[7] != u'-')
+        return std::nullopt;
+    const QDate date(digitsAt(t, 0, 4), digitsAt(t, 5, 2), digitsAt(t, 8, 2));
+    if (!date.isValid())
+        return std::nullopt;
+    if (t.size() == 10)
+        return QDateTime(date, QTime(0, 0));
+    if ((t.size() != 16 && t.size() != 19) || (t[10] != u' ' && t[10] != u'T') || t[13] != u':')
+        return std::nullopt;
+    const int second = t.size() == 19 ? (t[16] == u':' ? digitsAt(t, 17, 2) : -1) : 0;
+    const QTime time(digitsAt(t, 11, 2), digitsAt(t, 14, 2), second);
+    if (!time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time);
+}
+
 std::optional<lxw_datetime> storedDate(const QVariant &v)
 {
     QDateTime dt;
@@ -134,12 +240,9 @@ std::optional<lxw_datetime> storedDate(const QVariant &v)
     else if (v.typeId() == QMetaType::QDateTime)
         dt = v.toDateTime();
     else {
-        const QString t = v.toString().trimmed();
-        for (const char *f : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd"}) {
-            dt = QDateTime::fromString(t, QString::fromLatin1(f));
-            if (dt.isValid())
-                break;
-        }
+        const QString text = v.toString();
+        if (std::optional<QDateTime> parsed = parseStoredDate(QStringView(text).trimmed()))
+            dt = *parsed;
     }
     if (!dt.isValid())
         return std::nullopt;
@@ -197,7 +300,7 @@ TableExport::Result TableExport::writeXlsx(const ReportSource &source, const QSt
                 }
             }
             // Text stays text: "00123" and ID-card numbers keep every digit.
-            const QString text = source.text(row, c);
+            const QString text = ExportText::cell(source, row, c, kind);
             if (!text.isEmpty())
                 worksheet_write_string(sheet, out, col, text.toUtf8().constData(), nullptr);
         }
@@ -214,6 +317,12 @@ TableExport::Result TableExport::writeXlsx(const ReportSource &source, const QSt
         r.error = QString::fromUtf8(lxw_strerror(err));
         return r;
     }
+    return moveIntoPlace(temp, path);
+}
+
+TableExport::Result TableExport::moveIntoPlace(const QString &temp, const QString &path)
+{
+    Result r;
     QFile::remove(path);
     if (!QFile::rename(temp, path)) {
         QFile::remove(temp);

@@ -1,5 +1,6 @@
 #include "Program.h"
 
+#include "OutputTask.h"
 #include "ResourceShell.h"
 #include "TfrmMain.h"
 #include "app/CommandLine.h"
@@ -72,7 +73,9 @@ int RunProgram(int argc, char **argv)
         ConsolePrompter prompter;
         return RunCommandLineTask(cl, prompter).value_or(0);
     }
-
+    // A file written from the command line shows no window: no display is needed.
+    if (cl.writesOutput() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vek2000"));
     QApplication::setApplicationVersion(QStringLiteral("0.1"));
@@ -80,12 +83,12 @@ int RunProgram(int argc, char **argv)
 
     IniFile ini(AppPaths::settingsFile(cl.iniPath));
     QLocalServer instance;
-    if (SettingBool(ini, "vek2000", "Mutex") && anotherInstanceRuns(instance))
+    if (!cl.writesOutput() && SettingBool(ini, "vek2000", "Mutex") && anotherInstanceRuns(instance))
         return 0;
 
     TDModule db;
     // Unattended, no box may wait: messages go to standard error and questions are answered No.
-    const bool unattended = !cl.screenshot.isEmpty();
+    const bool unattended = !cl.screenshot.isEmpty() || cl.writesOutput();
     WidgetPrompter widgetPrompter;
     ConsolePrompter consolePrompter;
     Prompter &prompter = unattended ? static_cast<Prompter &>(consolePrompter) : widgetPrompter;
@@ -103,6 +106,8 @@ int RunProgram(int argc, char **argv)
     TfrmMain main(ctx, options);
     widgetPrompter.setParent(&main);
 
+    if (cl.writesOutput())
+        return RunOutputTask(cl, main);
     if (unattended) {
         // Unattended: log in as the user the environment names (the demo's admin by default).
         main.shell().setUnattendedLogin(qEnvironmentVariable("VEK2000_USER", QStringLiteral("admin")),

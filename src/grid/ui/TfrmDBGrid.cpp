@@ -186,7 +186,7 @@ void TfrmDBGrid::buildActions()
     notYet(action("actStatistics"));
     m_toolBar->addAction(addAction("actGroup", "分组显示", &TfrmDBGrid::showClassDialog));
     m_toolBar->addAction(addAction("actView", "视图"));
-    notYet(action("actView"));
+    connect(action("actView"), &QAction::triggered, this, [this] { chooseView(); });
     m_toolBar->addAction(addAction("actClose", "关闭"));
     connect(action("actClose"), &QAction::triggered, this, [this] {
         if (parentWidget() && parentWidget()->inherits("QMdiSubWindow"))
@@ -263,8 +263,10 @@ void TfrmDBGrid::buildPopupMenu()
     notYet(import->addAction(QStringLiteral("数据追加")));
     notYet(import->addAction(QStringLiteral("数据插入")));
     m_popup->addAction(addAction("popExport", "导出数据...", &TfrmDBGrid::exportData));
-    for (const char *item : {"标题设置...", "内容设置..."})
-        notYet(m_popup->addAction(QString::fromUtf8(item)));
+    m_popup->addAction(addAction("popTitleFont", "标题设置..."));
+    connect(action("popTitleFont"), &QAction::triggered, this, [this] { chooseGridFont(GridFonts::Part::Titles); });
+    m_popup->addAction(addAction("popCellFont", "内容设置..."));
+    connect(action("popCellFont"), &QAction::triggered, this, [this] { chooseGridFont(GridFonts::Part::Cells); });
     m_popup->addAction(addAction("popPrintSetup", "打印设置...", &TfrmDBGrid::printSetUp));
     m_popup->addAction(addAction("popPreview", "打印预览", &TfrmDBGrid::printPreview));
     // The table printed is the one previewed: the pages are sent from the preview.

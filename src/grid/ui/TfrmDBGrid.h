@@ -2,8 +2,10 @@
 
 #include "RecordWindow.h"
 
+#include "grid/GridFonts.h"
 #include "grid/GridSession.h"
 #include "reports/ModelReportSource.h"
+#include "reports/TableExport.h"
 
 #include <QHash>
 #include <QWidget>
@@ -84,7 +86,20 @@ public:
     void setSaveChooser(SaveChooser chooser) { m_chooseSave = std::move(chooser); }
     // The shown columns as a report prints and a file export writes them.
     QList<ModelReportSource::Column> reportColumns() const;
+    // What exportData and the command line write, without dialogs: every record the grid
+    // shows into path; refused (with the rules' message) without the export right.
+    TableExport::Result exportTo(const QString &path, TableExport::Format format,
+                                 const TableExport::Progress &progress = {});
+    // The printed table into a PDF file, as the preview would print it; a title, when
+    // given, takes the page header's centre. False, with why in error, when refused or failed.
+    bool printToPdf(const QString &path, const QString &title, QString *error);
     void showClassDialog();
+    // The cell and title fonts of the settings ("字体设置" keeps them per resource).
+    void applyGridFonts();
+    // "内容设置..." and "标题设置...": the font dialog; true when confirmed.
+    bool chooseGridFont(GridFonts::Part part);
+    // "视图": the view chooser; on OK the columns are built again.
+    bool chooseView();
     void moveTo(int row);
     // Edit mode ("编辑"): the table takes typed input only while it is on. "添加", "修改"
     // and "编辑" turn it on; turning it off saves a pending edit first (false when the

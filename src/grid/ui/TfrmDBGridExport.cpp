@@ -5,6 +5,7 @@
 
 #include "grid/RecordRules.h"
 #include "platform/Prompter.h"
+#include "reports/TDBExpress.h"
 #include "reports/TableExport.h"
 
 #include <QDesktopServices>
@@ -21,11 +22,13 @@ struct Offered {
     const char *filter;
     TableExport::Format format;
 };
+// The seven formats in the order users know them; Excel and Word files are the open
+// .xlsx and .docx packages.
 const Offered kOffered[] = {
-    {"纯文本(*.txt)", TableExport::Format::Text},
-    {"Web页(*.htm)", TableExport::Format::Html},
-    {"Excel文档(*.xlsx)", TableExport::Format::Xlsx},
-    {"CSV格式(*.csv)", TableExport::Format::Csv},
+    {"纯文本(*.txt)", TableExport::Format::Text},    {"Web页(*.htm)", TableExport::Format::Html},
+    {"RTF格式(*.rtf)", TableExport::Format::Rtf},    {"Excel文档(*.xlsx)", TableExport::Format::Xlsx},
+    {"CSV格式(*.csv)", TableExport::Format::Csv},    {"Word文档(*.docx)", TableExport::Format::Docx},
+    {"XML文档(*.xml)", TableExport::Format::Xml},
 };
 
 } // namespace
@@ -42,11 +45,51 @@ QList<ModelReportSource::Column> TfrmDBGrid::reportColumns() const
         }
         const ColumnInfo &info = rs.columns().at(c.modelColumn);
         c.kind = info.isNumeric()                            ? ReportColumn::Kind::Number
+            : info.kind == ColumnInfo::Kind::Blob     ? ReportColumn::Kind::Binary
             : info.kind == ColumnInfo::Kind::Date     ? ReportColumn::Kind::Date
             : info.kind == ColumnInfo::Kind::DateTime ? ReportColumn::Kind::DateTime
                                                       : ReportColumn::Kind::Text;
     }
     return columns;
+}
+
+TableExport::Result TfrmDBGrid::exportTo(const QString &path, TableExport::Format format,
+                                         const TableExport::Progress &progress)
+{
+    // A refusal is told by the rules; the error stays empty.
+    if (!mayUse(Right::Export))
+        return {};
+    // Every record is written: wait for the keys read in the background.
+    m_session->waitLoaded();
+    ModelReportSource source(m_table->model(), reportColumns());
+    return TableExport::write(source, format, path, TableExport::Encoding::Gb18030, progress);
+}
+
+bool TfrmDBGrid::printToPdf(const QString &path, const QString &title, QString *error)
+{
+    if (!mayUse(Right::Print))
+        return false;
+    m_session->waitLoaded();
+    ModelReportSource source(m_table->model(), reportColumns());
+    source.setOpenCheck([this] { return m_session->records().isOpen(); });
+    TDBExpress report;
+    GridPrinting &p = printing();
+    const PageDecor kept = p.decor();
+    if (!title.isEmpty()) {
+        PageDecor decor = kept;
+        decor.headerCenter = title;
+        p.setDecor(decor);
+    }
+    p.configure(report, *m_table, m_rowLines, m_columnLines);
+    p.setDecor(kept);
+    report.setSource(&source);
+    const QString refusal = report.sourceProblem();
+    if (!refusal.isEmpty()) {
+        *error = refusal;
+        return false;
+    }
+    report.build();
+    return report.writePdf(path, 1, report.pageCount(), error);
 }
 
 void TfrmDBGrid::exportData()
@@ -70,19 +113,17 @@ void TfrmDBGrid::exportData()
     const TableExport::Format format = kOffered[chosen.second].format;
     const QString path = TableExport::fileNameFor(chosen.first, format);
 
-    // Every record is written: wait for the keys read in the background.
-    m_session->waitLoaded();
-    ModelReportSource source(m_table->model(), reportColumns());
-    QProgressDialog progress(QStringLiteral("正在导出数据..."), QStringLiteral("取消"), 0, source.rowCount(), this);
+    QProgressDialog progress(QStringLiteral("正在导出数据..."), QStringLiteral("取消"), 0, 0, this);
     progress.setWindowTitle(Prompter::systemCaption());
     progress.setMinimumDuration(800);
     progress.setWindowModality(Qt::WindowModal);
-    const TableExport::Result r = TableExport::write(source, format, path, TableExport::Encoding::Gb18030,
-                                                     [&](int done, int) {
-                                                         if (done % 256 == 0)
-                                                             progress.setValue(done);
-                                                         return !progress.wasCanceled();
-                                                     });
+    const TableExport::Result r = exportTo(path, format, [&](int done, int total) {
+        if (done % 256 == 0) {
+            progress.setMaximum(total);
+            progress.setValue(done);
+        }
+        return !progress.wasCanceled();
+    });
     progress.reset();
     if (r.cancelled)
         return; // nothing was written

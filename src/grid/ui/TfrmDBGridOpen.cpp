@@ -36,6 +36,7 @@ void TfrmDBGrid::open()
     m_findBar->refillFields();
     m_classPane->refillFieldList();
     setUpRules();
+    applyGridFonts();
     applyColumns();
     connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TfrmDBGrid::currentRowChanged);
     if (m_session->birthdayField())

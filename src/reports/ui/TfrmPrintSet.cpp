@@ -2,6 +2,7 @@
 
 #include "platform/OutsideText.h"
 #include "platform/Prompter.h"
+#include "platform/ui/DialogButtons.h"
 #include "reports/RtfText.h"
 
 #include <QDialogButtonBox>
@@ -91,16 +92,12 @@ TfrmPrintSet::TfrmPrintSet(const PageDecor &decor, Prompter &prompter, QWidget *
     tabs->addTab(footer, QStringLiteral("页尾"));
     m_lastMemo = m_footer[1];
 
-    auto *buttons = new QDialogButtonBox(this);
-    QPushButton *ok = buttons->addButton(QStringLiteral("确认"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("okButton"));
-    QPushButton *cancel = buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    connect(ok, &QPushButton::clicked, this, &TfrmPrintSet::confirm);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    const DialogButtons buttons = OkCancelButtons(QStringLiteral("确认"));
+    connect(buttons.ok, &QPushButton::clicked, this, &TfrmPrintSet::confirm);
+    connect(buttons.cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(tabs);
-    layout->addWidget(buttons);
+    layout->addWidget(buttons.box);
     resize(560, 360);
 }
 

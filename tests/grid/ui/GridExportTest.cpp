@@ -32,7 +32,8 @@ TEST_F(GridExport, WritesTheShownColumnsAndAllRecordsThenOffersToOpen)
     });
     f.prompter.answerNext(Prompter::Answer::No);
     grid->action("popExport")->trigger();
-    EXPECT_TRUE(offered.contains("Excel文档(*.xlsx)"));
+    EXPECT_EQ(offered, QStringList({"纯文本(*.txt)", "Web页(*.htm)", "RTF格式(*.rtf)", "Excel文档(*.xlsx)",
+                                    "CSV格式(*.csv)", "Word文档(*.docx)", "XML文档(*.xml)"}));
     const QString path = dir.filePath("学生.csv");
     ASSERT_EQ(f.prompter.shown().size(), 1) << f.prompter.texts().join("\n").toStdString();
     EXPECT_EQ(f.prompter.shown().first().caption, "系统提示！");
@@ -71,8 +72,8 @@ TEST_F(GridExport, AWorkbookHoldsDatesAsDates)
 TEST_F(GridExport, FailuresAndRefusalsAreToldAsSuch)
 {
     auto grid = openGrid("学生档案");
-    grid->setSaveChooser([&](const QStringList &) {
-        return std::pair<QString, int>("/nonexistent-folder/x", 3);
+    grid->setSaveChooser([&](const QStringList &filters) {
+        return std::pair<QString, int>("/nonexistent-folder/x", int(filters.indexOf("CSV格式(*.csv)")));
     });
     grid->exportData();
     ASSERT_EQ(f.prompter.shown().size(), 1);
