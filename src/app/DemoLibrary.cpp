@@ -1,5 +1,6 @@
 #include "DemoLibrary.h"
 
+#include "DemoPictures.h"
 #include "DemoForms.h"
 
 #include "catalog/Catalog.h"
@@ -235,6 +236,7 @@ void FillDemoLibrary(TDModule &db, int scoreRows)
                  {"出生日期", K::Date}, {"班级", K::Text}, {"入学成绩", K::Float},
                  {"当前状态", K::Text, "varchar(10)"}, {"个人主页", K::Text, "varchar(100)"}, {"备注", K::Text, "text"}},
                 "students.csv");
+    AddDemoPictures(db);
     createTable(db, QStringLiteral("教师"),
                 {{"工号", K::Text, "varchar(10)"}, {"姓名", K::Text}, {"性别", K::Text, "varchar(2)"},
                  {"任教学科", K::Text}, {"电话", K::Text}},

@@ -31,7 +31,10 @@ QVariantMap RememberForCopy(RecordSet &rs, const QStringList &autoNumberedFields
         });
         if (numbered)
             continue;
-        out.insert(c.name, rs.value(c.name));
+        // Binary columns are read as their size; a copy takes the bytes.
+        out.insert(c.name, c.kind == ColumnInfo::Kind::Blob && RecordSet::hasBytes(rs.value(c.name))
+                               ? QVariant(rs.bytes(c.name))
+                               : rs.value(c.name));
     }
     return out;
 }

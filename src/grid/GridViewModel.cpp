@@ -151,7 +151,7 @@ QString GridViewModel::cellText(int row, int column) const
     if (v.isNull())
         return {};
     if (c.kind == ColumnInfo::Kind::Blob)
-        return QStringLiteral("(二进制数据)");
+        return RecordSet::hasBytes(v) ? QStringLiteral("(二进制数据)") : QString();
     if (c.kind == ColumnInfo::Kind::Boolean)
         return v.toBool() ? QStringLiteral("是") : QStringLiteral("否");
     if (m_columnFormats.size() != fieldCount()) {

@@ -34,9 +34,15 @@ void RecordSet::open(const QString &table, const QStringList &fields, const QStr
     m_table = actual;
     m_columns = chosen;
     QStringList names;
+    for (const ColumnInfo &c : m_columns) {
+        const QString name = m_db.dialect().quoteExactIdent(c.name);
+        names << (c.kind == ColumnInfo::Kind::Blob ? m_db.dialect().byteLength(name) : name);
+    }
+    m_selectList = names.join(QStringLiteral(", "));
+    names.clear();
     for (const ColumnInfo &c : m_columns)
         names << m_db.dialect().quoteExactIdent(c.name);
-    m_selectList = names.join(QStringLiteral(", "));
+    m_storedSelectList = names.join(QStringLiteral(", "));
     m_condition = condition.trimmed();
     m_binds = binds;
     m_orderBy = orderBy.trimmed();
@@ -355,6 +361,64 @@ QVariant RecordSet::valueAt(int row, const QString &field)
     if (i < 0 || row < 0 || row >= rowCount())
         return {};
     return rowCells(row)[i];
+}
+
+bool RecordSet::hasBytes(const QVariant &cell)
+{
+    if (cell.isNull())
+        return false;
+    if (cell.typeId() == QMetaType::QByteArray)
+        return !cell.toByteArray().isEmpty();
+    return cell.toLongLong() > 0;
+}
+
+QByteArray RecordSet::bytes(const QString &field)
+{
+    const int i = columnIndex(field);
+    if (i < 0)
+        throw DbError(QStringLiteral("字段不存在: %1").arg(field));
+    if (m_state == State::Edit || m_state == State::Insert) {
+        const QVariant &v = m_buffer.value(i);
+        if (v.typeId() == QMetaType::QByteArray || m_columns[i].kind != ColumnInfo::Kind::Blob)
+            return v.toByteArray();
+        if (v.isNull() || m_state == State::Insert)
+            return {};
+    }
+    return m_row < 0 ? QByteArray() : bytesAt(m_row, field);
+}
+
+QByteArray RecordSet::bytesAt(int row, const QString &field)
+{
+    const int i = columnIndex(field);
+    if (i < 0 || row < 0 || row >= rowCount())
+        return {};
+    if (m_columns[i].kind != ColumnInfo::Kind::Blob)
+        return valueAt(row, i).toByteArray();
+    if (!hasBytes(cellAt(row, i)))
+        return {};
+    return readBytes(row, i);
+}
+
+QByteArray RecordSet::readBytes(int row, int i)
+{
+    const QString column = m_db.dialect().quoteExactIdent(m_columns[i].name);
+    const QString table = m_db.dialect().quoteExactIdent(m_table);
+    Query q(m_db);
+    if (!m_keyColumn.isEmpty()) {
+        ensureKeys();
+        q.prepare("SELECT " + column + " FROM " + table + " WHERE " + keyExpression() + " = :HostKey");
+        q.bind(QStringLiteral(":HostKey"), m_keys.value(row));
+    } else {
+        const QString order = fullOrder();
+        q.prepare("SELECT " + column + " FROM " + table + (m_condition.isEmpty() ? QString() : " WHERE " + m_condition)
+                  + (order.isEmpty() ? QString() : " ORDER BY " + order) + QStringLiteral(" LIMIT 1 OFFSET %1").arg(row));
+        for (auto it = m_binds.begin(); it != m_binds.end(); ++it)
+            q.bind(it.key(), it.value());
+    }
+    q.exec();
+    const QByteArray out = q.next() ? q.value(0).toByteArray() : QByteArray();
+    q.raw().finish();
+    return out;
 }
 
 QString RecordSet::keyExpression() const

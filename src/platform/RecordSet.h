@@ -121,6 +121,13 @@ public:
     // The same without a copy, for painting: valid until rows are read again.
     const QVariant &cellAt(int row, int column);
     void setValue(const QString &field, const QVariant &value);
+    // Binary columns travel as their size: pages, value() and the edit buffer hold the
+    // number of bytes (NULL for NULL), never the bytes, until setValue() puts bytes into
+    // the buffer. These read the bytes of one row by its key (the buffer's while editing).
+    QByteArray bytes(const QString &field);
+    QByteArray bytesAt(int row, const QString &field);
+    // Whether a cell of a binary column holds at least one byte (size or bytes alike).
+    static bool hasBytes(const QVariant &cell);
     bool isModified() const { return m_modified; }
 
     void edit();
@@ -137,6 +144,8 @@ public:
     QString condition() const { return m_condition; }
     QVariantMap binds() const { return m_binds; }
     QString orderBy() const { return m_orderBy; }
+    // The columns, quoted, as every read of rows names them (binary ones by their size).
+    const QString &selectList() const { return m_selectList; }
     // The key column as it appears in SQL (rowid, or the quoted primary key).
     QString keyExpression() const;
 
@@ -166,9 +175,9 @@ private:
     void readFirstRows(int rowsBefore, bool countBefore);
     void ensureKeys() const;
     QString fullOrder() const;
-    // The columns, quoted, as every read of rows names them.
-    const QString &selectList() const { return m_selectList; }
     void requireState(State s, const char *what) const;
+    // The bytes of binary column i in row, read by key.
+    QByteArray readBytes(int row, int i);
 
     TDModule &m_db;
     QString m_table;
@@ -190,6 +199,7 @@ private:
     QVariant m_followKey;
     std::unique_ptr<Query> m_pageQuery; // the page read prepared last
     QString m_selectList;
+    QString m_storedSelectList; // every column as stored: what a save compares, bytes included
     int m_row = -1;
     State m_state = State::Inactive;
     QVariantList m_buffer;

@@ -12,6 +12,7 @@
 
 namespace vek {
 
+
 void RecordSet::setValue(const QString &field, const QVariant &value)
 {
     if (m_state != State::Edit && m_state != State::Insert)
@@ -39,6 +40,12 @@ void RecordSet::edit()
     ensureKeys();
     beforeEdit(*this);
     m_buffer = rowValues(m_row);
+    // Pages hold only the size of binary columns: the edit starts from the bytes, so a
+    // save can tell exactly whether anyone changed them.
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (m_columns[i].kind == ColumnInfo::Kind::Blob && !m_buffer[i].isNull())
+            m_buffer[i] = readBytes(m_row, i);
+    }
     m_original = m_buffer;
     m_state = State::Edit;
     m_modified = false;
@@ -118,7 +125,7 @@ std::optional<QVariantList> RecordSet::readStoredRow(const QVariant &key)
     Query q(m_db);
     // On the server the row stays locked until the save ends: nobody changes it between
     // this check and the write.
-    q.prepare("SELECT " + selectList() + " FROM " + m_db.dialect().quoteExactIdent(m_table) + " WHERE "
+    q.prepare("SELECT " + m_storedSelectList + " FROM " + m_db.dialect().quoteExactIdent(m_table) + " WHERE "
               + keyExpression() + " = :HostKey" + (m_db.engine() == Engine::Postgres ? " FOR UPDATE" : ""));
     q.bind(QStringLiteral(":HostKey"), key);
     q.exec();
@@ -196,6 +203,10 @@ QVariant RecordSet::postInsert()
     for (int i = 0; i < m_columns.size(); ++i) {
         if (m_columns[i].autoIncrement && m_buffer[i].isNull())
             continue;
+        // A size read from another row is no content: never store it as the bytes.
+        if (m_columns[i].kind == ColumnInfo::Kind::Blob && !m_buffer[i].isNull()
+            && m_buffer[i].typeId() != QMetaType::QByteArray)
+            throw DbError(QStringLiteral("字段%1的内容未读出，不能保存").arg(m_columns[i].name));
         names << d.quoteExactIdent(m_columns[i].name);
         params << QStringLiteral(":HostV%1").arg(i);
         written << i;

@@ -70,6 +70,8 @@ public:
     QString byCharacterCode(const QString &expr) const override { return expr; }
     QString textSet(const QString &param) const override { return "(SELECT value FROM json_each(" + param + "))"; }
     QString numericValue(const QString &expr) const override { return "NULLIF(" + expr + ", '')"; }
+    // length() of a bare column reads the size from the row header, not the bytes.
+    QString byteLength(const QString &expr) const override { return "length(" + expr + ")"; }
 };
 
 class PostgresDialect final : public SqlDialect {
@@ -136,6 +138,7 @@ public:
         return "(SELECT json_array_elements_text(CAST(" + param + " AS json)))";
     }
     QString numericValue(const QString &expr) const override { return expr; }
+    QString byteLength(const QString &expr) const override { return "octet_length(" + expr + ")"; }
 };
 
 } // namespace

@@ -89,6 +89,8 @@ public:
     // A numeric column's value for aggregates: SQLite lets such a column hold '' (imported
     // empties), which is empty, not 0.
     virtual QString numericValue(const QString &expr) const = 0;
+    // The size in bytes of a binary expression (NULL for NULL): what pages read of a blob.
+    virtual QString byteLength(const QString &expr) const = 0;
 
     QString limit(int n) const { return QString(" LIMIT %1").arg(n); }
     // Suffix of an INSERT that returns the new identity (both engines support RETURNING).

@@ -2,8 +2,11 @@
 
 // Shared by the screen tests: renders windows on the demo library to build/screens.
 
+#include "app/CurrentResource.h"
+#include "app/GridHandOver.h"
 #include "app/ui/ResourceShell.h"
 #include "app/ui/TfrmMain.h"
+#include "platform/Query.h"
 #include "support/DemoFixture.h"
 
 #include <QApplication>
@@ -42,6 +45,13 @@ inline std::unique_ptr<TfrmMain> mainWindow(DemoFixture &f, int width, int heigh
     auto main = std::make_unique<TfrmMain>(*f.ctx, o);
     main->resize(width, height);
     return main;
+}
+
+// The resource titled title, as the shell hands it to a grid or a form.
+inline GridResource resourceOf(DemoFixture &f, const QString &title)
+{
+    const int id = Query::scalar(f.db, "SELECT id FROM usys_system WHERE AppTitle = :HostTitle", {{":HostTitle", title}}).toInt();
+    return GridResourceFor(LoadCurrentResource(*f.ctx, id), false);
 }
 
 inline bool logIn(TfrmMain &main, const DemoFixture &f)

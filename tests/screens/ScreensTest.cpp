@@ -209,16 +209,6 @@ TEST(Screens, SystemWindows)
     EXPECT_EQ(online.onlineCount(), 1);
 }
 
-namespace {
-
-GridResource formResource(test::DemoFixture &f, const QString &title)
-{
-    const int id = Query::scalar(f.db, "SELECT id FROM usys_system WHERE AppTitle = :HostTitle", {{":HostTitle", title}}).toInt();
-    return GridResourceFor(LoadCurrentResource(*f.ctx, id), false);
-}
-
-} // namespace
-
 TEST(Screens, DataForms)
 {
     test::DemoFixture f;
@@ -226,7 +216,7 @@ TEST(Screens, DataForms)
     f.ctx->user.name = "admin";
     f.ctx->user.level = 0;
     {
-        TfrmMdiChildNew form(*f.ctx, FormResource::read(f.db, formResource(f, "学生卡片")));
+        TfrmMdiChildNew form(*f.ctx, FormResource::read(f.db, test::resourceOf(f, "学生卡片")));
         form.open();
         form.session().grid().waitLoaded();
         render(form, "form-student");
@@ -234,7 +224,7 @@ TEST(Screens, DataForms)
         render(form, "form-student-page2");
         form.reject();
     }
-    TfrmMdiChildNew teachers(*f.ctx, FormResource::read(f.db, formResource(f, "教师卡片")));
+    TfrmMdiChildNew teachers(*f.ctx, FormResource::read(f.db, test::resourceOf(f, "教师卡片")));
     teachers.open();
     render(teachers, "form-teacher");
     teachers.reject();

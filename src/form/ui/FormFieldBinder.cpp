@@ -284,7 +284,7 @@ void FormFieldBinder::show(const Binding &b)
         break;
     case ElementKind::AttachmentBox: {
         const QString ext = b.field.companion.isEmpty() || !onRecord ? QString() : m_rs.value(b.field.companion).toString();
-        const bool empty = v.isNull() || v.toByteArray().isEmpty();
+        const bool empty = !RecordSet::hasBytes(v);
         static_cast<QLabel *>(b.widget)->setText(
             empty ? QStringLiteral("无附件,鼠标右键编辑")
                   : QStringLiteral("包含附件(") + (ext.isEmpty() ? QStringLiteral("包含附件") : ext) + QStringLiteral(")|双击打开"));
@@ -293,7 +293,8 @@ void FormFieldBinder::show(const Binding &b)
     case ElementKind::DataImage: {
         QPixmap p;
         auto *l = static_cast<QLabel *>(b.widget);
-        if (!v.isNull() && p.loadFromData(v.toByteArray()))
+        // Pages carry only the size of a picture: its bytes are read for this record.
+        if (onRecord && RecordSet::hasBytes(v) && p.loadFromData(m_rs.bytes(b.field.column.name)))
             l->setPixmap(p);
         else
             l->setText(b.field.column.name);

@@ -17,6 +17,7 @@ class QVBoxLayout;
 namespace vek {
 
 class FormEntryAids;
+class FormBlobBoxes;
 class FormFieldBinder;
 
 // A data form: one record of a table at a time as a card, one control per field on one or
@@ -58,6 +59,8 @@ public:
     void editRecord();
     void deleteRecord();
     void cancelEdit();
+    // The picture and attachment boxes' commands.
+    FormBlobBoxes &blobBoxes() const { return *m_blobBoxes; }
     bool saveRecord();
     void refreshRecords();
     // "确认": saves the record and closes with the accepted result.
@@ -104,6 +107,7 @@ private:
     std::unique_ptr<FormSession> m_session;
     QString m_mode;
     FormFieldBinder *m_binder = nullptr;
+    FormBlobBoxes *m_blobBoxes = nullptr;
     FormEntryAids *m_aids = nullptr; // lookups, search lists, ranges, dates, calculated fields
     bool m_queryShown = false;       // the records are the query builder's result
     QToolBar *m_bar = nullptr;

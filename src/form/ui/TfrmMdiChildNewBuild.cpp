@@ -3,6 +3,7 @@
 
 #include "FormEntryAids.h"
 
+#include "FormBlobBoxes.h"
 #include "FormFieldBinder.h"
 #include "analysis/ui/TfrmQuery.h"
 
@@ -273,6 +274,13 @@ void TfrmMdiChildNew::buildCard(QVBoxLayout *column)
     m_binder = new FormFieldBinder(s.records(), this);
     m_binder->setBeginEdit([this] { return beginEdit(); });
     m_binder->setChoicesByAids(true);
+    FormBlobBoxes::Hooks blobHooks;
+    blobHooks.beginEdit = [this] { return beginEdit(); };
+    blobHooks.changed = [this] {
+        m_binder->load();
+        showState();
+    };
+    m_blobBoxes = new FormBlobBoxes(s.records(), m_ctx.prompter, blobHooks, this);
     m_aids = new FormEntryAids(m_ctx.db, m_ctx.prompter, m_ctx.clock, s.records(), s.grid().dictionaryKey(), this);
     // What the aids write (a chosen code, a picked day) puts the record into edit state.
     connect(m_aids, &FormEntryAids::fieldChanged, this, [this] { showState(); });
@@ -321,6 +329,9 @@ void TfrmMdiChildNew::buildPage(QWidget *panel, int page)
             controlOf.insert(e.datasetIndex, w);
             tabbed << w;
             attachEntryAids(w, *f);
+            if (e.kind == ElementKind::DataImage || e.kind == ElementKind::AttachmentBox)
+                m_blobBoxes->attach(static_cast<QLabel *>(w), f->column.name, e.kind == ElementKind::DataImage,
+                                    readOnlyForm || f->facts.readOnly);
         } else if (e.isLabel()) {
             auto *l = new QLabel(e.text.value_or(QStringLiteral("标签")), panel);
             l->setObjectName(e.kind == ElementKind::CaptionLabel ? QStringLiteral("DynaLabel%1").arg(e.datasetIndex)

@@ -3,7 +3,9 @@
 #include <QKeyEvent>
 #include "DateCellEditor.h"
 
+#include "grid/BlobField.h"
 #include "grid/GridViewModel.h"
+#include "platform/DbError.h"
 
 #include <QComboBox>
 #include <QPainter>
@@ -123,9 +125,42 @@ void GridCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, 
     QStyledItemDelegate::setModelData(editor, model, index);
 }
 
+QString GridCellDelegate::blobText(const QModelIndex &index, QImage *picture) const
+{
+    RecordSet &rs = m_model.records();
+    const int column = index.column();
+    const int row = index.row();
+    const BlobField f = BlobField::of(rs.columns(), rs.columns().at(column).name);
+    const bool buffered = (rs.state() == RecordSet::State::Edit && row == rs.currentRow())
+                          || (rs.state() == RecordSet::State::Insert && row == rs.rowCount());
+    QString ext;
+    bool content = false;
+    try {
+        if (f.isAttachment())
+            ext = (buffered ? rs.value(f.extensionColumn) : rs.valueAt(row, f.extensionColumn)).toString();
+        content = RecordSet::hasBytes(buffered ? rs.value(f.field) : rs.cellAt(row, column));
+    } catch (const DbError &) {
+        return {};
+    }
+    const QString text = BlobCellText(f, ext, content);
+    if (!text.isEmpty() || !content)
+        return text;
+    const PictureCache::Picture p = m_pictures.picture(rs, row, column);
+    if (p.image.isNull())
+        return UndecodedPictureText();
+    *picture = p.image;
+    return {};
+}
+
 void GridCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     QStyledItemDelegate::paint(painter, option, index);
+    if (!m_model.isCalcColumn(index.column()) && index.row() < m_model.records().rowCount() + 1
+        && m_model.records().columns().value(index.column()).kind == ColumnInfo::Kind::Blob) {
+        QImage picture;
+        if (blobText(index, &picture).isEmpty() && !picture.isNull())
+            painter->drawImage(option.rect.adjusted(1, 1, -1, -1), picture);
+    }
     if (!m_horizontalOnly && !m_verticalOnly)
         return;
     painter->save();
@@ -140,6 +175,11 @@ void GridCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
 void GridCellDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
+    if (!m_model.isCalcColumn(index.column())
+        && m_model.records().columns().value(index.column()).kind == ColumnInfo::Kind::Blob) {
+        QImage unused;
+        option->text = blobText(index, &unused);
+    }
     // Records 1, 3, 5, … (rows 0, 2, 4, …) in $FFC4C4, a colour value: red C4, green C4, blue FF.
     if (m_alternateRows && index.row() % 2 == 0)
         option->backgroundBrush = QColor(0xC4, 0xC4, 0xFF);

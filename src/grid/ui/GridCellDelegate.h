@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PictureCache.h"
+
 #include <QDate>
 #include <QHash>
 #include <QPointer>
@@ -34,6 +36,10 @@ public:
     // Writes the text of a cell editor that is still open to the model and closes it;
     // false when none is open.
     bool commitOpenEditor();
+    // Binary cells: "包含附件:(.doc)", "无附件" or the picture, read for cells on screen only.
+    PictureCache &pictures() { return m_pictures; }
+    // The text of a binary cell; empty with *picture set when the picture is drawn.
+    QString blobText(const QModelIndex &index, QImage *picture) const;
     // Closes an open cell editor without writing its text.
     void discardOpenEditor();
 
@@ -64,6 +70,7 @@ private:
     bool m_horizontalOnly = false;
     bool m_verticalOnly = false;
     bool m_alternateRows = false;
+    mutable PictureCache m_pictures;
 };
 
 } // namespace vek

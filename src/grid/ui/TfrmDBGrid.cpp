@@ -7,6 +7,7 @@
 #include "ClassificationPane.h"
 #include "FindBarWidget.h"
 #include "FooterView.h"
+#include "GridBlobCommands.h"
 #include "GridCellDelegate.h"
 #include "MultiLevelHeaderView.h"
 
@@ -27,6 +28,7 @@
 #include <QSplitter>
 #include <QTableView>
 #include <QToolBar>
+#include <QCursor>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -44,6 +46,15 @@ TfrmDBGrid::TfrmDBGrid(AppContext &ctx, GridResource resource, QWidget *parent)
     view.reload = [this] { m_session->model().refresh(); };
     m_commands = std::make_unique<RecordCommands>(ctx.db, ctx.prompter, m_session->records(), m_session->rules(), view);
     buildWidgets();
+    GridBlobCommands::Hooks hooks;
+    hooks.beginEdit = [this] { return m_session->mayUpdate() && m_commands->edit(); };
+    hooks.editable = [this] { return m_editMode && m_session->mayUpdate(); };
+    hooks.changed = [this] { m_table->viewport()->update(); };
+    m_blobs = new GridBlobCommands(m_session->records(), ctx.prompter, this, hooks);
+    connect(m_table, &QTableView::clicked, this, [this](const QModelIndex &index) {
+        if (index.isValid() && !m_session->model().isCalcColumn(index.column()))
+            m_blobs->cellClicked(m_session->model().fieldAt(index.column()), QCursor::pos());
+    });
     buildActions();
     buildPopupMenu();
     bindCommands();
@@ -215,6 +226,7 @@ void TfrmDBGrid::buildPopupMenu()
     multi->addAction(addAction("popMultiCopy", "添加复制", &TfrmDBGrid::copySelectedRows));
     multi->addAction(addAction("popMultiDelete", "多行删除", &TfrmDBGrid::deleteSelectedRows));
     m_popup->addAction(addAction("popDelete", "删除", &TfrmDBGrid::deleteRecord));
+    m_popup->addMenu(m_blobs->fileMenu());
     m_popup->addAction(addAction("popClear", "清空记录", &TfrmDBGrid::clearRecords));
     m_popup->addAction(addAction("popSelectAll", "全选"));
     connect(action("popSelectAll"), &QAction::triggered, m_table, &QTableView::selectAll);

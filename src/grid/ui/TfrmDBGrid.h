@@ -29,6 +29,7 @@ class ClassificationPane;
 class FindBarWidget;
 class FooterView;
 class GridPrinting;
+class GridBlobCommands;
 class GridCellDelegate;
 class MultiLevelHeaderView;
 class RetrievalPanel;
@@ -56,6 +57,9 @@ public:
     SchoolPanel *schoolPanel() const { return m_school; }
     BirthdayPanel *birthdayPanel() const { return m_birthday; }
     QAction *action(const QString &name) const { return m_actions.value(name); }
+    // Attachments and pictures of the records: the current attachment field and its commands.
+    GridBlobCommands &blobCommands() const { return *m_blobs; }
+    GridCellDelegate &cellDelegate() const { return *m_delegate; }
     QString recordLabelText() const;
     QString remarkText() const;
     // The hint of the current record, "【title】∶value" a line.
@@ -212,6 +216,7 @@ private:
     QTableView *m_table = nullptr;
     MultiLevelHeaderView *m_header = nullptr;
     GridCellDelegate *m_delegate = nullptr;
+    GridBlobCommands *m_blobs = nullptr;
     FooterView *m_footer = nullptr;
     QLabel *m_recordLabel = nullptr;
     QLabel *m_remark = nullptr;

@@ -10,6 +10,7 @@
 #include "SchoolPanel.h"
 
 #include "grid/DocumentLink.h"
+#include "GridBlobCommands.h"
 #include "grid/RecordHint.h"
 #include "platform/AppPaths.h"
 #include "platform/DbError.h"
@@ -128,8 +129,11 @@ void TfrmDBGrid::cellDoubleClicked(const QModelIndex &index)
                      [](const QUrl &url) { return QDesktopServices::openUrl(url); });
         return;
     }
-    if (m_findBar->isVisible() && m_findBar->takeCellValue() && !model.isCalcColumn(index.column()))
+    if (m_findBar->isVisible() && m_findBar->takeCellValue() && !model.isCalcColumn(index.column())) {
         m_findBar->takeCell(model.fieldAt(index.column()), text);
+        return;
+    }
+    m_blobs->openFirstAttachment();
 }
 
 void TfrmDBGrid::enterPressed()

@@ -32,7 +32,7 @@ protected:
     }
     static void onlyName(TfrmCheck &w)
     {
-        for (const char *field : {"编号", "性别", "出生日期", "班级", "入学成绩", "当前状态", "个人主页", "ID"})
+        for (const char *field : {"编号", "性别", "出生日期", "班级", "入学成绩", "当前状态", "个人主页", "照片", "档案", "档案kzm", "ID"})
             w.setChecked(QString::fromUtf8(field), false);
         w.setChecked(QStringLiteral("姓名"), true);
     }
@@ -76,7 +76,7 @@ TEST_F(DuplicateCheckWindow, NothingCheckedOrNothingFoundOrNoDeleteRight)
     addTwins();
     const int before = students();
     withCheck([&](TfrmCheck &w) {
-        for (const char *field : {"编号", "姓名", "性别", "出生日期", "班级", "入学成绩", "当前状态", "个人主页", "ID"})
+        for (const char *field : {"编号", "姓名", "性别", "出生日期", "班级", "入学成绩", "当前状态", "个人主页", "照片", "档案", "档案kzm", "ID"})
             w.setChecked(QString::fromUtf8(field), false);
         EXPECT_FALSE(w.check());
         EXPECT_EQ(f.prompter.lastText(), "请选择查重字段!");

@@ -44,7 +44,11 @@ TEST_F(GridExport, WritesTheShownColumnsAndAllRecordsThenOffersToOpen)
     ASSERT_EQ(rows.size(), count() + 1);
     const QAbstractItemModel *model = grid->table()->model();
     EXPECT_FALSE(rows[0].contains(model->headerData(hidden, Qt::Horizontal).toString()));
-    EXPECT_EQ(rows[0].size(), model->columnCount() - 1);
+    int shown = 0;
+    for (int c = 0; c < model->columnCount(); ++c)
+        shown += header->isSectionHidden(c) ? 0 : 1;
+    EXPECT_EQ(rows[0].size(), shown);
+    EXPECT_LT(shown, model->columnCount() - 1) << "the demo's extension column is hidden as well";
     EXPECT_EQ(rows[1][0], model->index(0, header->logicalIndex(0)).data().toString());
 }
 

@@ -91,7 +91,6 @@ TEST_F(GridWindow, FooterLabelsFollowTheColumnShownFirstAndNeverCoverAValue)
 
 TEST_F(GridWindow, PictureCellsAreNamedInTheRecordHint)
 {
-    Query::run(f.db, "ALTER TABLE " + q("学生档案") + " ADD COLUMN " + q("照片") + " BLOB");
     Query::run(f.db, "UPDATE " + q("学生档案") + " SET " + q("照片") + " = :HostP WHERE rowid = (SELECT min(rowid) FROM " + q("学生档案") + ")",
                {{":HostP", QByteArray("\xff\xd8\xff\xe0 picture", 14)}});
     setResource("学生档案", "FirstFieldlist", "编号,姓名,照片");
@@ -99,7 +98,8 @@ TEST_F(GridWindow, PictureCellsAreNamedInTheRecordHint)
     grid->show();
     grid->table()->setCurrentIndex(grid->session().model().index(0, 0));
     EXPECT_TRUE(grid->recordHint().endsWith("【照片】\u2236(包含图片)")) << grid->recordHint().toStdString();
-    grid->table()->setCurrentIndex(grid->session().model().index(1, 0));
+    // The demo's fifth student has no photo.
+    grid->table()->setCurrentIndex(grid->session().model().index(4, 0));
     EXPECT_TRUE(grid->recordHint().endsWith("【照片】\u2236(无图片)")) << grid->recordHint().toStdString();
 }
 
