@@ -1,6 +1,8 @@
 // Building a data form: chrome, command bars, pages and the controls on them.
 #include "TfrmMdiChildNew.h"
 
+#include "detail/ui/DetailArea.h"
+
 #include "FormEntryAids.h"
 
 #include "FormFieldBinder.h"
@@ -96,6 +98,8 @@ void TfrmMdiChildNew::build()
     buildCard(column);
     if (r.chrome.navigator)
         column->addWidget(m_navigator);
+    m_details = new DetailArea(m_ctx, this);
+    column->addWidget(m_details, 1);
     root->addLayout(middle, 1);
     if (place == CommandBarPlace::Right || (m_mode == QLatin1String("display") && place == CommandBarPlace::None)) {
         m_confirmBar->setOrientation(Qt::Vertical);

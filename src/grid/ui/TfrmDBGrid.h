@@ -22,6 +22,7 @@ class QToolButton;
 namespace vek {
 
 class BirthdayPanel;
+class DetailArea;
 class RecordCommands;
 class ClassificationPane;
 class FindBarWidget;
@@ -53,6 +54,9 @@ public:
     RetrievalPanel *retrievalPanel() const { return m_retrieval; }
     SchoolPanel *schoolPanel() const { return m_school; }
     BirthdayPanel *birthdayPanel() const { return m_birthday; }
+    DetailArea *detailArea() const { return m_detailArea; }
+    // Builds the detail pages of the resource again (after the link editor).
+    void buildDetails();
     QAction *action(const QString &name) const { return m_actions.value(name); }
     QString recordLabelText() const;
     QString remarkText() const;
@@ -118,6 +122,7 @@ public:
     bool showQuery(const Condition &condition, const QString &orderBy, QString *error) override;
     bool showsQuery() const override { return m_queryShown; }
     bool showRow(int row) override;
+    void reloadDetails() override { buildDetails(); }
     bool setCurrentValue(const QString &field, const QVariant &value, QString *error) override;
 
     // The data form that edits this grid's records for a resource with form editing:
@@ -187,6 +192,8 @@ private:
     QToolBar *m_toolBar = nullptr;
     QMenu *m_popup = nullptr;
     QSplitter *m_splitter = nullptr;
+    QSplitter *m_masterDetail = nullptr;
+    DetailArea *m_detailArea = nullptr;
     ClassificationPane *m_classPane = nullptr;
     FindBarWidget *m_findBar = nullptr;
     RetrievalPanel *m_retrieval = nullptr;
