@@ -159,6 +159,16 @@ QStringList DetailPage::resolvedDetailFields()
     return out;
 }
 
+void DetailPage::setCondition(const Condition &c)
+{
+    // Following the master re-reads only the keys; a record set in any other state is
+    // opened afresh.
+    if (m_table->records().state() == RecordSet::State::Browse)
+        m_table->requery(c.sql(), c.binds());
+    else
+        m_table->setCondition(c.sql(), c.binds());
+}
+
 void DetailPage::showNone(const QString &warning)
 {
     m_warning = warning;
@@ -170,7 +180,7 @@ void DetailPage::showNone(const QString &warning)
         return;
     const Condition none = Condition::never();
     try {
-        m_table->setCondition(none.sql(), none.binds());
+        setCondition(none);
     } catch (const VekError &) {
         // The table shows what it held; the warning says the rows are not the master's.
     }
@@ -221,7 +231,7 @@ void DetailPage::applyTable()
         }
     }
     try {
-        m_table->setCondition(c.sql(), c.binds());
+        setCondition(c);
     } catch (const VekError &e) {
         showNone(failedLinkText(m_link, e.message()));
     }

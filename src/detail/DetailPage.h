@@ -74,6 +74,7 @@ private:
     void applyTable();
     void applyFile();
     void showNone(const QString &warning);
+    void setCondition(const Condition &c);
     // The detail fields as the table spells them; empty with m_warning set when one is missing.
     QStringList resolvedDetailFields();
 
