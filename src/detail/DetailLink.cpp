@@ -16,24 +16,24 @@ DetailLink::Mode DetailLink::mode() const
     return Mode::Invalid;
 }
 
-QStringList DetailLink::masterFields() const
+QStringList DetailLink::linkedFields(const QString &first, const QString &second) const
 {
     if (mode() != Mode::Linked)
         return {};
-    QStringList f{masterField1.trimmed()};
-    if (!masterField2.trimmed().isEmpty())
-        f << masterField2.trimmed();
+    QStringList f{first.trimmed()};
+    if (!second.trimmed().isEmpty())
+        f << second.trimmed();
     return f;
+}
+
+QStringList DetailLink::masterFields() const
+{
+    return linkedFields(masterField1, masterField2);
 }
 
 QStringList DetailLink::detailFields() const
 {
-    if (mode() != Mode::Linked)
-        return {};
-    QStringList f{detailField1.trimmed()};
-    if (!detailField2.trimmed().isEmpty())
-        f << detailField2.trimmed();
-    return f;
+    return linkedFields(detailField1, detailField2);
 }
 
 bool DetailLink::isFile() const

@@ -38,6 +38,9 @@ struct DetailLink {
 
     // How an empty link field box is stored.
     static QString storedField(const QString &text);
+
+private:
+    QStringList linkedFields(const QString &first, const QString &second) const;
 };
 
 } // namespace vek
