@@ -2,6 +2,7 @@
 #include "TfrmMdiChildNew.h"
 
 #include "detail/ui/DetailArea.h"
+#include "detail/ui/TfrmRelation.h"
 
 #include "FormEntryAids.h"
 
@@ -154,6 +155,15 @@ void TfrmMdiChildNew::buildCommands()
         if (parts[0] == u"actQuery")
             m_bar->addAction(advanced);
     }
+    // The detail links of the form, for system users.
+    QAction *relation = addAction("actRelation", "主子表", "主子表关联定义");
+    relation->setVisible(m_ctx.user.isSystemUser());
+    connect(relation, &QAction::triggered, this, [this] {
+        const GridResource &r = m_session->resource().grid;
+        if (m_ctx.user.isSystemUser() && r.id > 0 && TfrmRelation::EditLinks(m_ctx, r.id, r.title, r.table, this))
+            buildDetails();
+    });
+    m_bar->addAction(relation);
     m_bar->addAction(addAction("actClose", "关闭"));
     action("actCard")->setEnabled(false);
     action("actCard")->setToolTip(QStringLiteral("表格视图（尚未提供）"));

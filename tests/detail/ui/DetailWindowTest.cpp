@@ -123,6 +123,7 @@ TEST_F(DetailInForm, TheCardsPageFollowsItsRecord)
     EXPECT_EQ(area->details().page(0).records()->rowCount(), 0);
     EXPECT_TRUE(area->details().page(0).readOnly());
     form->cancelEdit();
+    EXPECT_TRUE(form->action("actRelation")->isVisible()) << "system users reach the link editor from the card";
 }
 
 using LinkEditor = test::GridWindowTest;
