@@ -6,6 +6,7 @@
 #include "BenchLibrary.h"
 #include "BenchServer.h"
 #include "BenchWindow.h"
+#include "DetailBench.h"
 #include "FormBench.h"
 
 #include "grid/GridSession.h"
@@ -254,6 +255,9 @@ int main(int argc, char **argv)
     SetUpFormBench(window->ctx);
     names.push_back("form_open_1m");
     registerPair("form_open_1m", VekFormOpen1m, VekFormOpen1k, 30);
+    SetUpDetailBench(window->ctx, lib->path);
+    names.push_back("detail_follow_1m");
+    registerPair("detail_follow_1m", VekDetailFollow, FloorDetailFollow, 20);
     // With a server named (as ./test.sh names its cluster), the same against libpq.
     try {
         server = OpenServerLibrary();

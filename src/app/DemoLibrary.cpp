@@ -5,6 +5,7 @@
 
 #include "catalog/Catalog.h"
 #include "catalog/LibraryFile.h"
+#include "detail/DetailLinkStore.h"
 #include "dictionary/DemoDictionary.h"
 #include "platform/Csv.h"
 #include "platform/DbError.h"
@@ -225,6 +226,27 @@ void createRights(TDModule &db)
     }
 }
 
+// 成绩流水 shows under each student of 学生档案 (grid and card), linked on the student number; the index
+// keeps following the students quick however many scores there are.
+void createDetailLinks(TDModule &db)
+{
+    const SqlDialect &d = db.dialect();
+    Query::run(db, "CREATE INDEX " + d.quoteIdent("成绩流水_学号") + " ON " + d.quoteIdent("成绩流水") + " ("
+                       + d.quoteIdent("学号") + ")");
+    // The grid of the students and their card.
+    for (const QString title : {QStringLiteral("学生档案"), QStringLiteral("学生卡片")}) {
+        DetailLink link;
+        link.resourceId = Query::scalar(db, "SELECT id FROM usys_system WHERE AppTitle = :HostTitle",
+                                        {{":HostTitle", title}})
+                              .toInt();
+        link.table = QStringLiteral("成绩流水");
+        link.title = QStringLiteral("成绩流水");
+        link.masterField1 = QStringLiteral("编号");
+        link.detailField1 = QStringLiteral("学号");
+        DetailLinkStore(db).add(link);
+    }
+}
+
 } // namespace
 
 void FillDemoLibrary(TDModule &db, int scoreRows)
@@ -251,6 +273,7 @@ void FillDemoLibrary(TDModule &db, int scoreRows)
     AddDemoForms(db);
     createUsers(db);
     createRights(db);
+    createDetailLinks(db);
     WriteAppTitle(db, QStringLiteral("育英学校信息管理"));
     tx.commit();
 }

@@ -313,6 +313,18 @@ void GridViewModel::setCondition(const QString &condition, const QVariantMap &bi
     reopen(condition, binds, records().orderBy());
 }
 
+void GridViewModel::requery(const QString &condition, const QVariantMap &binds)
+{
+    beginResetModel();
+    try {
+        records().requery(condition, binds);
+    } catch (...) {
+        endResetModel();
+        throw;
+    }
+    endResetModel();
+}
+
 void GridViewModel::refresh()
 {
     beginResetModel();

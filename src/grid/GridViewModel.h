@@ -40,6 +40,9 @@ public:
     void setOrder(const QString &orderBy);
     // Re-opens under another condition, keeping the order.
     void setCondition(const QString &condition, const QVariantMap &binds);
+    // The same without reading the table's schema again, on the first row (only while
+    // browsing): for a condition that changes often.
+    void requery(const QString &condition, const QVariantMap &binds);
     void refresh();
 
     // Editing. Edit state follows the record set; begin* tell the views.

@@ -261,6 +261,24 @@ void RecordSet::reread(bool countStays)
         m_followKey = current;
 }
 
+void RecordSet::requery(const QString &condition, const QVariantMap &binds)
+{
+    requireState(State::Browse, "requery");
+    const QString previous = m_condition;
+    const QVariantMap previousBinds = m_binds;
+    m_condition = condition.trimmed();
+    m_binds = binds;
+    try {
+        ++m_dataVersion;
+        loadKeys(0, false);
+    } catch (...) {
+        m_condition = previous;
+        m_binds = previousBinds;
+        throw;
+    }
+    m_row = rowCount() == 0 ? -1 : 0;
+}
+
 void RecordSet::refresh()
 {
     ++m_dataVersion;

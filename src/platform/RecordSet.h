@@ -62,6 +62,10 @@ public:
     void close();
     // Re-reads the keys with the same query, staying on the same row where it still exists.
     void refresh();
+    // Re-reads the keys under another condition, keeping the table, its columns, the
+    // order and the prepared page read (a detail page following its master), on the
+    // first row. Only while browsing; a failure leaves the set as it was. Throws DbError.
+    void requery(const QString &condition, const QVariantMap &binds);
 
     State state() const { return m_state; }
     bool isOpen() const { return m_state != State::Inactive; }

@@ -1,5 +1,7 @@
 #include "TfrmMain.h"
 
+#include "detail/ui/TfrmRelation.h"
+
 #include "ResourceOpener.h"
 #include "app/ShellSession.h"
 #include "ShellRecordCommands.h"
@@ -415,6 +417,14 @@ void TfrmMain::connectActions()
     on("actQuery", [this] {
         if (RecordWindow *w = m_recordCommands->currentWindow())
             TfrmQuery::RunQueryBuilder(m_ctx, *w, this);
+    });
+    on("actMasterDetail", [this] {
+        RecordWindow *w = m_recordCommands->currentWindow();
+        if (!w || !m_ctx.user.isSystemUser())
+            return;
+        const RecordSource source = w->recordSource();
+        if (w->resourceId() > 0 && TfrmRelation::EditLinks(m_ctx, w->resourceId(), w->resourceTitle(), source.table, this))
+            w->reloadDetails();
     });
     connect(m_panel, &ResourcePanel::treeSwitchClicked, action("actTreeSwitch"), &QAction::trigger);
 }

@@ -1,5 +1,7 @@
 #include "TfrmMdiChildNew.h"
 
+#include "detail/ui/DetailArea.h"
+
 #include "FormEntryAids.h"
 
 #include "FormFieldBinder.h"
@@ -33,7 +35,9 @@ TfrmMdiChildNew::TfrmMdiChildNew(AppContext &ctx, FormResource resource, GridSes
 
 TfrmMdiChildNew::~TfrmMdiChildNew()
 {
-    delete m_aids; // these two before the session whose records they show
+    delete m_details; // these before the session whose records they show
+    m_details = nullptr;
+    delete m_aids;
     m_aids = nullptr;
     delete m_binder;
     m_binder = nullptr;
@@ -48,6 +52,15 @@ void TfrmMdiChildNew::open()
     // Every key is read once the first record is on screen; the count follows then.
     connect(&m_session->grid(), &GridSession::keysLoaded, this, &TfrmMdiChildNew::showState);
     QTimer::singleShot(0, this, [this] { m_session->grid().releaseKeys(); });
+    buildDetails();
+}
+
+void TfrmMdiChildNew::buildDetails()
+{
+    const GridResource &r = m_session->resource().grid;
+    if (r.browseMode || r.id <= 0)
+        return;
+    m_details->build(r.id, &m_session->records());
 }
 
 void TfrmMdiChildNew::openResource(AppContext &ctx, const GridResource &resource, QWidget *parent)
@@ -132,6 +145,8 @@ void TfrmMdiChildNew::showState()
     action("actCancel")->setEnabled(editing);
     action("actEdit")->setEnabled(browsing && rs.currentRow() >= 0);
     action("actDelete")->setEnabled(browsing && rs.currentRow() >= 0);
+    if (m_details)
+        m_details->masterChanged();
     Q_EMIT recordShown();
     notifyStateChanged();
 }

@@ -16,6 +16,7 @@ class QVBoxLayout;
 
 namespace vek {
 
+class DetailArea;
 class FormEntryAids;
 class FormBlobBoxes;
 class FormFieldBinder;
@@ -51,6 +52,9 @@ public:
     QAction *action(const QString &name) const { return m_actions.value(name); }
     QWidget *control(const QString &field) const;
     QTabWidget *pages() const { return m_tabs; }
+    DetailArea *detailArea() const { return m_details; }
+    // Builds the detail pages of the resource again (after the link editor).
+    void buildDetails();
     QString statusText(int panel) const;
 
     // Commands.
@@ -81,6 +85,7 @@ public:
     bool showQuery(const Condition &condition, const QString &orderBy, QString *error) override;
     bool showsQuery() const override { return m_queryShown; }
     bool showRow(int row) override;
+    void reloadDetails() override { buildDetails(); }
 
     void done(int result) override;
 
@@ -114,6 +119,7 @@ private:
     QToolBar *m_confirmBar = nullptr;
     QToolBar *m_navigator = nullptr;
     QTabWidget *m_tabs = nullptr;
+    DetailArea *m_details = nullptr; // the detail pages below the card
     QStatusBar *m_status = nullptr;
     QLabel *m_hint = nullptr;
     QLabel *m_count = nullptr;

@@ -1,6 +1,9 @@
 // Building a data form: chrome, command bars, pages and the controls on them.
 #include "TfrmMdiChildNew.h"
 
+#include "detail/ui/DetailArea.h"
+#include "detail/ui/TfrmRelation.h"
+
 #include "FormEntryAids.h"
 
 #include "FormBlobBoxes.h"
@@ -101,6 +104,8 @@ void TfrmMdiChildNew::build()
     buildCard(column);
     if (r.chrome.navigator)
         column->addWidget(m_navigator);
+    m_details = new DetailArea(m_ctx, this);
+    column->addWidget(m_details, 1);
     root->addLayout(middle, 1);
     if (place == CommandBarPlace::Right || (m_mode == QLatin1String("display") && place == CommandBarPlace::None)) {
         m_confirmBar->setOrientation(Qt::Vertical);
@@ -181,6 +186,15 @@ void TfrmMdiChildNew::buildCommands()
         if (parts[0] == u"actQuery")
             m_bar->addAction(advanced);
     }
+    // The detail links of the form, for system users.
+    QAction *relation = addAction("actRelation", "主子表", "主子表关联定义");
+    relation->setVisible(m_ctx.user.isSystemUser());
+    connect(relation, &QAction::triggered, this, [this] {
+        const GridResource &r = m_session->resource().grid;
+        if (m_ctx.user.isSystemUser() && r.id > 0 && TfrmRelation::EditLinks(m_ctx, r.id, r.title, r.table, this))
+            buildDetails();
+    });
+    m_bar->addAction(relation);
     m_bar->addAction(addAction("actClose", "关闭"));
     action("actCard")->setEnabled(false);
     action("actCard")->setToolTip(QStringLiteral("表格视图（尚未提供）"));

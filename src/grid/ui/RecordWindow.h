@@ -106,6 +106,9 @@ public:
         return false;
     }
 
+    // The detail links of the resource changed (the link editor): build its pages again.
+    virtual void reloadDetails() {}
+
     // The shell listens here for changes of edit mode and checks.
     void setStateListener(std::function<void()> listener) { m_listener = std::move(listener); }
 

@@ -1,5 +1,7 @@
 #include "TfrmDBGrid.h"
 
+#include "detail/ui/DetailArea.h"
+
 #include "GridPrinting.h"
 
 #include "grid/RecordCommands.h"
@@ -66,6 +68,9 @@ TfrmDBGrid::~TfrmDBGrid()
     m_table->removeEventFilter(this);
     m_table->viewport()->removeEventFilter(this);
     m_header->viewport()->removeEventFilter(this);
+    // The detail pages stop following records that go with the session.
+    delete m_detailArea;
+    m_detailArea = nullptr;
     // The table view goes before the model it shows.
     delete m_table;
     m_table = nullptr;
@@ -147,7 +152,15 @@ void TfrmDBGrid::buildWidgets()
     m_splitter->addWidget(m_classPane);
     m_splitter->addWidget(right);
     m_splitter->setStretchFactor(1, 1);
-    column->addWidget(m_splitter, 1);
+    // The detail pages go below the records, as tall as the user drags them.
+    m_masterDetail = new QSplitter(Qt::Vertical, this);
+    m_masterDetail->setObjectName(QStringLiteral("masterDetailSplitter"));
+    m_masterDetail->addWidget(m_splitter);
+    m_detailArea = new DetailArea(m_ctx, m_masterDetail);
+    m_masterDetail->addWidget(m_detailArea);
+    m_masterDetail->setStretchFactor(0, 3);
+    m_masterDetail->setStretchFactor(1, 2);
+    column->addWidget(m_masterDetail, 1);
 
     connect(m_header, &QHeaderView::sectionClicked, this, &TfrmDBGrid::headerClicked);
     connect(m_header, &QHeaderView::sectionMoved, this, &TfrmDBGrid::showFooters);

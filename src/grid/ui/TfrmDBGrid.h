@@ -24,6 +24,7 @@ class QToolButton;
 namespace vek {
 
 class BirthdayPanel;
+class DetailArea;
 class RecordCommands;
 class ClassificationPane;
 class FindBarWidget;
@@ -56,6 +57,9 @@ public:
     RetrievalPanel *retrievalPanel() const { return m_retrieval; }
     SchoolPanel *schoolPanel() const { return m_school; }
     BirthdayPanel *birthdayPanel() const { return m_birthday; }
+    DetailArea *detailArea() const { return m_detailArea; }
+    // Builds the detail pages of the resource again (after the link editor).
+    void buildDetails();
     QAction *action(const QString &name) const { return m_actions.value(name); }
     // Attachments and pictures of the records: the current attachment field and its commands.
     GridBlobCommands &blobCommands() const { return *m_blobs; }
@@ -139,6 +143,7 @@ public:
     bool showQuery(const Condition &condition, const QString &orderBy, QString *error) override;
     bool showsQuery() const override { return m_queryShown; }
     bool showRow(int row) override;
+    void reloadDetails() override { buildDetails(); }
     bool setCurrentValue(const QString &field, const QVariant &value, QString *error) override;
 
     // The data form that edits this grid's records for a resource with form editing:
@@ -208,6 +213,8 @@ private:
     QToolBar *m_toolBar = nullptr;
     QMenu *m_popup = nullptr;
     QSplitter *m_splitter = nullptr;
+    QSplitter *m_masterDetail = nullptr;
+    DetailArea *m_detailArea = nullptr;
     ClassificationPane *m_classPane = nullptr;
     FindBarWidget *m_findBar = nullptr;
     RetrievalPanel *m_retrieval = nullptr;

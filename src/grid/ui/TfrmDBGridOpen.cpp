@@ -1,6 +1,8 @@
 // Opening a grid window: columns, classification, rights, and what follows a requery.
 #include "TfrmDBGrid.h"
 
+#include "detail/ui/DetailArea.h"
+
 #include "ClassificationPane.h"
 #include "FindBarWidget.h"
 #include "FooterView.h"
@@ -49,6 +51,16 @@ void TfrmDBGrid::open()
     showCommandsOfResource();
     m_opened = true;
     afterRequery();
+    buildDetails();
+}
+
+void TfrmDBGrid::buildDetails()
+{
+    const GridResource &r = m_session->resource();
+    // Detail pages belong to the resources of the catalog, not to the special lists.
+    if (r.browseMode || r.id <= 0 || m_session->specialMode())
+        return;
+    m_detailArea->build(r.id, &m_session->records());
 }
 
 void TfrmDBGrid::showCommandsOfResource()
@@ -252,6 +264,8 @@ void TfrmDBGrid::recordChanged()
     const QString text = rs.countKnown() ? RecordCountLabel(m_session->resource().recordLabel, rs.rowCount())
                                          : RecordCountLabel(m_session->resource().recordLabel, 0).chopped(1);
     m_recordLabel->setText(text);
+    if (m_detailArea)
+        m_detailArea->masterChanged();
     if (!m_school)
         Q_EMIT statusText(3, text);
 }
