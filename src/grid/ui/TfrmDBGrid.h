@@ -84,6 +84,12 @@ public:
     void setSaveChooser(SaveChooser chooser) { m_chooseSave = std::move(chooser); }
     // The shown columns as a report prints and a file export writes them.
     QList<ModelReportSource::Column> reportColumns() const;
+    // "数据追加" / "数据插入": the records of a .csv, .xls(x), .dbf or .db file into this
+    // grid's table through its record rules.
+    void importData(bool insert);
+    // The open dialog: the file chosen ({} when cancelled); tests answer it here.
+    using OpenChooser = std::function<QString(const QString &filter)>;
+    void setOpenChooser(OpenChooser chooser) { m_chooseOpen = std::move(chooser); }
     void showClassDialog();
     void moveTo(int row);
     // Edit mode ("编辑"): the table takes typed input only while it is on. "添加", "修改"
@@ -168,6 +174,7 @@ private:
     // Whether the user has the right; the rules say so when not.
     bool mayUse(Right right);
     SaveChooser m_chooseSave;
+    OpenChooser m_chooseOpen;
     void afterRequery();
     // Reads what the window shows again, unless an edit is pending.
     void reloadShown();
