@@ -213,6 +213,7 @@ QStringList GridImport::fieldNames() const
 std::optional<qint64> GridImport::run(const QString &path, Mode mode, const Progress &progress)
 {
     m_mode = mode;
+    m_finished = false;
     // A pending edit is settled first; its refusal has been told and does not stop the import.
     if (m_rs.state() == RecordSet::State::Edit || m_rs.state() == RecordSet::State::Insert) {
         try {
@@ -234,7 +235,7 @@ std::optional<qint64> GridImport::run(const QString &path, Mode mode, const Prog
                 return std::nullopt;
             }
             // Sheets come in workbook order: the first is the one imported.
-            const auto source = reader->table(tables.first());
+            const auto source = reader->table(m_sourceTable.isEmpty() ? tables.first() : m_sourceTable);
             saved = runTable(*source, progress);
         }
     } catch (const SourceError &e) {
@@ -334,8 +335,9 @@ qint64 GridImport::copyRows(SourceTable &source, const QList<int> &map, bool csv
             m_rs.post();
             ++saved;
             if (progress && !progress(saved))
-                break;
+                return saved;
         }
+        m_finished = true;
     } catch (const RecordRefused &) {
         m_rs.cancel(); // the rule has told why
     } catch (const SourceError &e) {

@@ -39,6 +39,10 @@ public:
     // Returns the records saved, or nothing when nothing was copied because the user
     // said no or the file does not fit (each told to the user already).
     std::optional<qint64> run(const QString &path, Mode mode, const Progress &progress = {});
+    // The table of a file with several (a workbook's sheet); the first when empty.
+    void setSourceTable(const QString &name) { m_sourceTable = name; }
+    // Whether the last run copied every record of the file (no refusal, failure or cancel).
+    bool finished() const { return m_finished; }
 
     // For each column of a CSV header, the field of that caption (exactly, then the
     // field's own name, then either in any letter case), or -1. At most 1023 columns
@@ -75,6 +79,8 @@ private:
     Prompter &m_prompter;
     QList<GridImportField> m_fields;
     Mode m_mode = Mode::Append;
+    QString m_sourceTable;
+    bool m_finished = false;
 };
 
 } // namespace vek
