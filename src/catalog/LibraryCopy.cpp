@@ -169,9 +169,10 @@ std::optional<LibraryCopy::Result> LibraryCopy::copy(TDModule &from, TDModule &t
         if (!rows)
             return std::nullopt; // rolls back
         LibraryTableRows::carrySequences(from, to, table);
-        // Every row arrived, or nothing does.
+        // Every row arrived, or nothing does. The server's own report of the rows it
+        // wrote stands for a count of the table (which would read the rows again).
         const qint64 source = countRows(from, table);
-        const qint64 target = countRows(to, table);
+        const qint64 target = to.engine() == Engine::Postgres ? *rows : countRows(to, table);
         if (source != *rows || target != source)
             throw DbError(QStringLiteral("数据表“%1”复制后记录数不符：源 %2，目标 %3。资源库没有复制。")
                               .arg(table).arg(source).arg(target));

@@ -8,7 +8,9 @@
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
 #include <libpq-fe.h>
+#include <sqlite3.h>
 
 namespace vek {
 
@@ -40,6 +42,20 @@ Shared sharedColumns(TDModule &from, TDModule &to, const QString &table)
     return s;
 }
 
+void appendEscaped(QByteArray &out, const char *text, int size)
+{
+    for (int i = 0; i < size; ++i) {
+        const char c = text[i];
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        default: out += c;
+        }
+    }
+}
+
 // A value as COPY's text form has it: \N for NULL, backslash escapes for the rest.
 void appendCopyValue(QByteArray &out, const QVariant &v, Kind kind)
 {
@@ -53,17 +69,43 @@ void appendCopyValue(QByteArray &out, const QVariant &v, Kind kind)
         out += "\\N";
         return;
     }
-    QByteArray text = kind == Kind::Blob && v.typeId() != QMetaType::QByteArray ? ServerTextForm(v.toByteArray())
-                                                                                : ServerTextForm(v);
-    for (char c : text) {
-        switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        default: out += c;
-        }
+    const QByteArray text = kind == Kind::Blob && v.typeId() != QMetaType::QByteArray ? ServerTextForm(v.toByteArray())
+                                                                                      : ServerTextForm(v);
+    appendEscaped(out, text.constData(), int(text.size()));
+}
+
+// A column of a row of the file as COPY's text form has it, straight from the engine's
+// own bytes: the driver's QVariant and UTF-16 text would cost more than the copy.
+void appendSqliteValue(QByteArray &out, sqlite3_stmt *s, int column, Kind kind)
+{
+    switch (sqlite3_column_type(s, column)) {
+    case SQLITE_NULL:
+        out += "\\N";
+        return;
+    case SQLITE_BLOB: {
+        const QByteArray bytes(static_cast<const char *>(sqlite3_column_blob(s, column)), sqlite3_column_bytes(s, column));
+        out += "\\\\x" + bytes.toHex();
+        return;
     }
+    default: {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(s, column));
+        const int size = sqlite3_column_bytes(s, column);
+        // Any column may hold an empty text; only text has a place for it.
+        if (size == 0 && kind != Kind::Text && kind != Kind::Memo && kind != Kind::Other)
+            out += "\\N";
+        else
+            appendEscaped(out, text, size);
+    }
+    }
+}
+
+sqlite3_stmt *statementOf(QSqlQuery &q)
+{
+    const QSqlResult *r = q.result();
+    const QVariant h = r ? r->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3_stmt*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3_stmt *const *>(h.constData());
 }
 
 void putCopyData(PGconn *conn, const QByteArray &data)
@@ -90,12 +132,25 @@ std::optional<qint64> copyToServer(QSqlQuery &read, TDModule &to, const QString 
     qint64 rows = 0;
     bool cancelled = false;
     const int n = int(cols.names.size());
+    // A file is read with the engine's own calls on the statement prepared through Qt.
+    sqlite3_stmt *raw = read.isActive() ? nullptr : statementOf(read);
+    const auto nextRow = [&] {
+        if (!raw)
+            return read.next();
+        const int rc = sqlite3_step(raw);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(raw))));
+        return rc == SQLITE_ROW;
+    };
     try {
-        while (read.next()) {
+        while (nextRow()) {
             for (int i = 0; i < n; ++i) {
                 if (i)
                     buffer += '\t';
-                appendCopyValue(buffer, read.value(i), cols.kinds[i]);
+                if (raw)
+                    appendSqliteValue(buffer, raw, i, cols.kinds[i]);
+                else
+                    appendCopyValue(buffer, read.value(i), cols.kinds[i]);
             }
             buffer += '\n';
             if (buffer.size() >= kCopyChunk) {
@@ -120,12 +175,14 @@ std::optional<qint64> copyToServer(QSqlQuery &read, TDModule &to, const QString 
     PGresult *done = PQgetResult(conn);
     if (!cancelled && PQresultStatus(done) != PGRES_COMMAND_OK)
         ThrowServerError(conn, done, sql);
+    // The rows the server says it wrote: the count the copy is checked by.
+    const qint64 written = QByteArray(PQcmdTuples(done)).toLongLong();
     PQclear(done);
     while (PGresult *rest = PQgetResult(conn))
         PQclear(rest);
     if (cancelled)
         return std::nullopt;
-    return rows;
+    return written;
 }
 
 std::optional<qint64> insertIntoFile(QSqlQuery &read, TDModule &to, const QString &table, const Shared &cols,
@@ -192,7 +249,11 @@ std::optional<qint64> LibraryTableRows::copy(TDModule &from, TDModule &to, const
     read.setForwardOnly(true);
     // Fixed-point numbers as their exact text, not as doubles.
     read.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (!read.exec(sql))
+    if (!read.prepare(sql))
+        from.throwSqlError(read.lastError(), sql);
+    // From a file to the server the rows are stepped through directly; else Qt reads them.
+    const bool direct = from.engine() == Engine::Sqlite && to.engine() == Engine::Postgres && statementOf(read);
+    if (!direct && !read.exec())
         from.throwSqlError(read.lastError(), sql);
     return to.engine() == Engine::Postgres ? copyToServer(read, to, table, cols, progress)
                                            : insertIntoFile(read, to, table, cols, progress);
