@@ -2,6 +2,8 @@
 
 #include "catalog/CatalogTables.h"
 #include "platform/DbError.h"
+#include "platform/Query.h"
+#include "platform/SqliteRows.h"
 #include "platform/SqlDialect.h"
 #include "platform/TDModule.h"
 
@@ -33,6 +35,24 @@ QVariant bound(const QVariant &v, const SqlDialect &dialect)
     if (v.typeId() == QMetaType::QTime)
         return v.toTime().toString(QStringLiteral("HH:mm:ss"));
     return dialect.toDb(v);
+}
+
+void bindDirect(SqliteRows &step, int position, const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Bool: step.bind(position, qint64(v.toBool())); break;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong: step.bind(position, qint64(v.toLongLong())); break;
+    case QMetaType::Double: step.bind(position, v.toDouble()); break;
+    case QMetaType::QByteArray: step.bindBlob(position, v.toByteArray()); break;
+    default:
+        // A null text is NULL, as the driver binds it.
+        if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isNull()))
+            step.bindNull(position);
+        else
+            step.bind(position, v.toString());
+    }
 }
 
 } // namespace
@@ -135,16 +155,26 @@ std::optional<qint64> TableImport::importTable(TDModule &db, SourceTable &source
             marks << QStringLiteral("?");
         }
         const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoted, columns.join(u','), marks.join(u','));
-        QSqlQuery ins(db.database());
-        if (!ins.prepare(insert))
-            db.throwSqlError(ins.lastError(), insert);
+        Query ins(db);
+        if (!ins.raw().prepare(insert))
+            db.throwSqlError(ins.raw().lastError(), insert);
+        // On a file each row is bound and stepped with the engine's own calls: the
+        // driver's per-row work costs more than the insert.
+        sqlite3_stmt *raw = SqliteRows::statementOf(ins);
         QVariantList row;
         qint64 copied = 0;
         while (source.next(row)) {
-            for (int i = 0; i < fields.size(); ++i)
-                ins.bindValue(i, bound(row.value(i), d));
-            if (!ins.exec())
-                db.throwSqlError(ins.lastError(), insert);
+            if (raw) {
+                SqliteRows step(raw);
+                for (int i = 0; i < fields.size(); ++i)
+                    bindDirect(step, i + 1, bound(row.value(i), d));
+                step.next();
+            } else {
+                for (int i = 0; i < fields.size(); ++i)
+                    ins.raw().bindValue(i, bound(row.value(i), d));
+                if (!ins.raw().exec())
+                    db.throwSqlError(ins.raw().lastError(), insert);
+            }
             if (++copied % 1000 == 0 && progress && !progress(copied))
                 return std::nullopt; // the transaction rolls back
         }

@@ -43,6 +43,21 @@ void SqliteRows::bind(int position, const QString &value)
     sqlite3_bind_text(m_s, position, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
 }
 
+void SqliteRows::bind(int position, double value)
+{
+    sqlite3_bind_double(m_s, position, value);
+}
+
+void SqliteRows::bindBlob(int position, const QByteArray &value)
+{
+    sqlite3_bind_blob(m_s, position, value.constData(), int(value.size()), SQLITE_TRANSIENT);
+}
+
+void SqliteRows::bindNull(int position)
+{
+    sqlite3_bind_null(m_s, position);
+}
+
 bool SqliteRows::next()
 {
     const int rc = sqlite3_step(m_s);

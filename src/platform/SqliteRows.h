@@ -27,6 +27,9 @@ public:
     // Binds by position, from 1.
     void bind(int position, qint64 value);
     void bind(int position, const QString &value);
+    void bind(int position, double value);
+    void bindBlob(int position, const QByteArray &value);
+    void bindNull(int position);
     // The next row; false at the end. Throws DbError with the engine's reason.
     bool next();
     qint64 intAt(int column) const;

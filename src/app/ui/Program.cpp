@@ -4,6 +4,7 @@
 #include "ResourceShell.h"
 #include "TfrmMain.h"
 #include "app/CommandLine.h"
+#include "app/LibraryTasks.h"
 #include "app/SettingsDefaults.h"
 #include "grid/ui/RecordWindow.h"
 #include "platform/AppPaths.h"
@@ -67,7 +68,14 @@ int screenshot(TfrmMain &main, const QString &path)
 
 int RunProgram(int argc, char **argv)
 {
-    const CommandLine cl = CommandLine::parse(argumentsOf(argc, argv));
+    QStringList arguments = argumentsOf(argc, argv);
+    const LibraryTask task = LibraryTask::take(arguments);
+    const CommandLine cl = CommandLine::parse(arguments);
+    if (task.kind != LibraryTask::Kind::None && cl.error.isEmpty()) {
+        QCoreApplication app(argc, argv);
+        ConsolePrompter prompter;
+        return RunLibraryTask(task, cl.libraryPath, cl.iniPath, prompter);
+    }
     if (!cl.error.isEmpty() || !cl.newLibrary.isEmpty() || !cl.demoLibrary.isEmpty()) {
         QCoreApplication app(argc, argv);
         ConsolePrompter prompter;

@@ -37,6 +37,8 @@ const std::pair<const char *, RecordCommand> kCommands[] = {
     {"actPrint", RecordCommand::Print},
     {"actPrintSetup", RecordCommand::PrintSetup},
     {"actExport", RecordCommand::Export},
+    {"actAppend", RecordCommand::ImportAppend},
+    {"actInsertData", RecordCommand::ImportInsert},
 };
 
 } // namespace

@@ -1,7 +1,10 @@
 #include "TfrmConnectdb.h"
 
+#include "catalog/LibraryCopy.h"
+
 #include "platform/IniFile.h"
 #include "platform/Prompter.h"
+#include "platform/VekError.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,6 +16,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QApplication>
+#include <QProgressDialog>
 
 namespace vek {
 
@@ -55,6 +60,9 @@ TfrmConnectdb::TfrmConnectdb(TDModule &db, IniFile &ini, Prompter &prompter, con
     auto *buttons = new QDialogButtonBox(this);
     QPushButton *ok = buttons->addButton(QStringLiteral("确定(&O)"), QDialogButtonBox::AcceptRole);
     ok->setObjectName("connectOk");
+    m_copy = buttons->addButton(QStringLiteral("复制到服务器…"), QDialogButtonBox::ActionRole);
+    m_copy->setObjectName("connectCopyToServer");
+    connect(m_copy, &QPushButton::clicked, this, &TfrmConnectdb::copyToServer);
     QPushButton *cancel = buttons->addButton(QStringLiteral("取消(&C)"), QDialogButtonBox::RejectRole);
     cancel->setObjectName("connectCancel");
     connect(buttons, &QDialogButtonBox::accepted, this, &TfrmConnectdb::accept);
@@ -82,6 +90,7 @@ void TfrmConnectdb::driverChanged()
     m_browse->setVisible(d == ConnectDriver::LocalFile || d == ConnectDriver::DbaseFolder);
     m_establish->setVisible(m_options.sqlServerSwitch && d == ConnectDriver::Server);
     m_server->setEnabled(d == ConnectDriver::Server);
+    m_copy->setVisible(d == ConnectDriver::Server);
 }
 
 void TfrmConnectdb::chooseFile()
@@ -118,6 +127,39 @@ bool TfrmConnectdb::tryConnect()
         return false;
     }
     return true;
+}
+
+bool TfrmConnectdb::copyToServer()
+{
+    const QString file = m_options.chooseLibrary
+                             ? m_options.chooseLibrary()
+                             : QFileDialog::getOpenFileName(this, QStringLiteral("选择资源库文件"), QString(),
+                                                            QStringLiteral("资源库文件(*.vek)"));
+    if (file.isEmpty())
+        return false;
+    ConnectionTarget from;
+    from.file = file;
+    ConnectionTarget to;
+    to.engine = Engine::Postgres;
+    to.server = request().params;
+    QProgressDialog progress(QStringLiteral("正在复制资源库..."), QStringLiteral("取消"), 0, 0, this);
+    progress.setWindowTitle(Prompter::systemCaption());
+    progress.setMinimumDuration(800);
+    progress.setWindowModality(Qt::WindowModal);
+    try {
+        const LibraryCopy::Result r = LibraryCopy::copyLibrary(from, to, [&](const QString &table, qint64) {
+            progress.setLabelText(QStringLiteral("正在复制数据表“%1”...").arg(table));
+            QApplication::processEvents();
+            return !progress.wasCanceled();
+        });
+        progress.reset();
+        m_prompter.info(LibraryCopy::doneMessage(r));
+        return true;
+    } catch (const VekError &e) {
+        progress.reset();
+        m_prompter.error(e.message());
+        return false;
+    }
 }
 
 void TfrmConnectdb::accept()

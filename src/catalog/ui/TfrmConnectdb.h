@@ -25,6 +25,8 @@ public:
         bool sqlServerSwitch = false; // "建立数据库应用" may be offered
         // Opens a folder of dBase tables ("Dbase 文件"); false when it could not (said why).
         std::function<bool(const QString &folder)> openDbaseFolder;
+        // "复制到服务器…": the library file to copy ({} when cancelled); a file dialog when unset.
+        std::function<QString()> chooseLibrary;
     };
 
     TfrmConnectdb(TDModule &db, IniFile &ini, Prompter &prompter, const Options &options, QWidget *parent = nullptr);
@@ -33,6 +35,9 @@ public:
     // "确定(&O)": true when connected; on failure the error is shown and the dialog stays.
     bool tryConnect();
     void accept() override;
+    // "复制到服务器…": a library file, catalog, tables and rows, copied into the server
+    // database the fields name (which must hold none of its tables). True when copied.
+    bool copyToServer();
 
 private:
     void driverChanged();
@@ -49,6 +54,7 @@ private:
     QLineEdit *m_password;
     QPushButton *m_browse;
     QCheckBox *m_establish;
+    QPushButton *m_copy;
 };
 
 } // namespace vek

@@ -47,6 +47,7 @@ enum class RecordCommand {
     EnterMode, // check: Enter moves across the record (on) or down (off)
     Carry,     // check: new records start as a copy of the current one
     PrintPreview, Print, PrintSetup, Export,
+    ImportAppend, ImportInsert, // "数据追加" / "数据插入" from a file
 };
 
 // What the shell does with a pending edit before the window is left or closed.

@@ -285,8 +285,11 @@ void TfrmDBGrid::buildPopupMenu()
     for (const char *skin : {"海洋蓝色", "银色XP", "橄榄绿XP", "苹果水晶"})
         notYet(skins->addAction(QString::fromUtf8(skin)));
     QMenu *import = m_popup->addMenu(QStringLiteral("导入数据"));
-    notYet(import->addAction(QStringLiteral("数据追加")));
-    notYet(import->addAction(QStringLiteral("数据插入")));
+    import->setObjectName(QStringLiteral("popImport"));
+    import->addAction(addAction("popImportAppend", "数据追加"));
+    connect(action("popImportAppend"), &QAction::triggered, this, [this] { importData(false); });
+    import->addAction(addAction("popImportInsert", "数据插入"));
+    connect(action("popImportInsert"), &QAction::triggered, this, [this] { importData(true); });
     m_popup->addAction(addAction("popExport", "导出数据...", &TfrmDBGrid::exportData));
     m_popup->addAction(addAction("popTitleFont", "标题设置..."));
     connect(action("popTitleFont"), &QAction::triggered, this, [this] { chooseGridFont(GridFonts::Part::Titles); });

@@ -101,6 +101,12 @@ public:
     // The printed table into a PDF file, as the preview would print it; a title, when
     // given, takes the page header's centre. False, with why in error, when refused or failed.
     bool printToPdf(const QString &path, const QString &title, QString *error);
+    // "数据追加" / "数据插入": the records of a .csv, .xls(x), .dbf or .db file into this
+    // grid's table through its record rules.
+    void importData(bool insert);
+    // The open dialog: the file chosen ({} when cancelled); tests answer it here.
+    using OpenChooser = std::function<QString(const QString &filter)>;
+    void setOpenChooser(OpenChooser chooser) { m_chooseOpen = std::move(chooser); }
     void showClassDialog();
     // The cell and title fonts of the settings ("字体设置" keeps them per resource).
     void applyGridFonts();
@@ -194,6 +200,7 @@ private:
     // Whether the user has the right; the rules say so when not.
     bool mayUse(Right right);
     SaveChooser m_chooseSave;
+    OpenChooser m_chooseOpen;
     void afterRequery();
     // Reads what the window shows again, unless an edit is pending.
     void reloadShown();

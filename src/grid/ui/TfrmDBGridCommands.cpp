@@ -237,6 +237,7 @@ void TfrmDBGrid::bindCommands()
         {RecordCommand::Carry, "popCarry"},         {RecordCommand::PrintPreview, "popPreview"},
         {RecordCommand::Print, "popTablePrint"},    {RecordCommand::PrintSetup, "popPrintSetup"},
         {RecordCommand::Export, "popExport"},
+        {RecordCommand::ImportAppend, "popImportAppend"}, {RecordCommand::ImportInsert, "popImportInsert"},
     };
     for (const auto &[command, name] : commands)
         bindCommand(command, action(QString::fromLatin1(name)));

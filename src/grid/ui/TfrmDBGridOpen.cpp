@@ -193,7 +193,7 @@ void TfrmDBGrid::applyRights()
     action("popEdit")->setEnabled(update);
     for (const char *name : {"popDelete", "popMultiDelete", "popClear"})
         action(QString::fromLatin1(name))->setEnabled(remove);
-    for (const char *name : {"popAdd", "popInsert"})
+    for (const char *name : {"popAdd", "popInsert", "popImportAppend", "popImportInsert"})
         action(QString::fromLatin1(name))->setEnabled(add);
 }
 
