@@ -66,9 +66,11 @@ TEST_F(GridImportWindow, TheGridsOwnCsvExportImportsBackWithEveryColumn)
         while (query.next()) {
             QStringList cells;
             for (int i = 0; i < query.record().count(); ++i) {
-                // The key is the table's own; 备注 is no column of this grid, so not exported.
+                // The key is the table's own; 备注 is no column of this grid, so not exported;
+                // a CSV file carries no pictures or attached files (nor their extensions).
                 const QString name = query.record().fieldName(i);
-                if (name.compare("id", Qt::CaseInsensitive) != 0 && name != "备注")
+                static const QStringList skipped = {"id", "备注", "照片", "档案", "档案kzm"};
+                if (!skipped.contains(name, Qt::CaseInsensitive))
                     cells << query.value(i).toString();
             }
             rows << cells.join('|');
