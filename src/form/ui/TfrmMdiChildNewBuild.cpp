@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollArea>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -99,13 +100,23 @@ void TfrmMdiChildNew::build()
     if (r.fresh)
         root->addWidget(buildDesignBar());
     auto *middle = new QHBoxLayout;
-    auto *column = new QVBoxLayout;
-    middle->addLayout(column, 1);
+    // The card over its detail pages, the card the larger; the user drags the split.
+    auto *split = new QSplitter(Qt::Vertical, this);
+    split->setObjectName(QStringLiteral("cardAndDetails"));
+    split->setChildrenCollapsible(false);
+    auto *card = new QWidget(split);
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
     buildCard(column);
     if (r.chrome.navigator)
         column->addWidget(m_navigator);
-    m_details = new DetailArea(m_ctx, this);
-    column->addWidget(m_details, 1);
+    m_details = new DetailArea(m_ctx, split);
+    split->addWidget(card);
+    split->addWidget(m_details);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+    middle->addWidget(split, 1);
     root->addLayout(middle, 1);
     if (place == CommandBarPlace::Right || (m_mode == QLatin1String("display") && place == CommandBarPlace::None)) {
         m_confirmBar->setOrientation(Qt::Vertical);
