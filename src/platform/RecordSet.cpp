@@ -430,8 +430,7 @@ QByteArray RecordSet::readBytes(int row, int i)
         const QString order = fullOrder();
         q.prepare("SELECT " + column + " FROM " + table + (m_condition.isEmpty() ? QString() : " WHERE " + m_condition)
                   + (order.isEmpty() ? QString() : " ORDER BY " + order) + QStringLiteral(" LIMIT 1 OFFSET %1").arg(row));
-        for (auto it = m_binds.begin(); it != m_binds.end(); ++it)
-            q.bind(it.key(), it.value());
+        q.bind(m_binds);
     }
     q.exec();
     const QByteArray out = q.next() ? q.value(0).toByteArray() : QByteArray();

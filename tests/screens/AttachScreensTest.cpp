@@ -6,6 +6,7 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -55,6 +56,16 @@ TEST(Screens, PicturesAndAttachments)
     for (int i = 0; i < form.pages()->count(); ++i) {
         if (form.pages()->widget(i)->isAncestorOf(photo))
             form.pages()->setCurrentIndex(i);
+    }
+    form.resize(900, 820);
+    form.show();
+    QCoreApplication::processEvents();
+    // The page scrolls to the photo, as a user would.
+    for (QWidget *w = photo->parentWidget(); w; w = w->parentWidget()) {
+        if (auto *area = qobject_cast<QScrollArea *>(w)) {
+            area->ensureWidgetVisible(photo);
+            break;
+        }
     }
     render(form, "form-student-photo");
     form.reject();
