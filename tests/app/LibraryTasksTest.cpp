@@ -1,6 +1,7 @@
 #include "app/LibraryTasks.h"
 #include "platform/Query.h"
 #include "platform/TDModule.h"
+#include "support/ProgramRun.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -13,23 +14,11 @@ using namespace vek;
 
 namespace {
 
-struct ProgramRun {
-    int code;
-    QString out, err;
-};
+using test::ProgramRun;
 
 ProgramRun runProgram(const QStringList &args, const QString &user = "admin", const QString &password = "admin")
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("VEK2000_USER", user);
-    env.insert("VEK2000_PASSWORD", password);
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    p.setProcessEnvironment(env);
-    p.start(VEK2000_BIN, args);
-    p.waitForFinished(120000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    return test::RunProgram(VEK2000_BIN, args, user, password);
 }
 
 // Every table of a library as "table: row" lines, the rows in a fixed order.

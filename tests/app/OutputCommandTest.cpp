@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 #include "platform/Query.h"
 #include "platform/TDModule.h"
+#include "support/ProgramRun.h"
 
 #include <QFile>
 #include <QProcess>
@@ -14,23 +15,11 @@ using namespace vek;
 
 namespace {
 
-struct ProgramResult {
-    int code;
-    QString out, err;
-};
+using test::ProgramRun;
 
-ProgramResult vek2000(const QStringList &args, const QString &user = "admin", const QString &password = "admin")
+ProgramRun vek2000(const QStringList &args, const QString &user = "admin", const QString &password = "admin")
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("VEK2000_USER", user);
-    env.insert("VEK2000_PASSWORD", password);
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    p.setProcessEnvironment(env);
-    p.start(VEK2000_BIN, args);
-    p.waitForFinished(120000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    return test::RunProgram(VEK2000_BIN, args, user, password);
 }
 
 QByteArray readAll(const QString &path)
@@ -45,7 +34,7 @@ protected:
     static void SetUpTestSuite()
     {
         dir = new QTemporaryDir;
-        const ProgramResult made = vek2000({"--make-demo", lib(), "--ini", ini()});
+        const ProgramRun made = vek2000({"--make-demo", lib(), "--ini", ini()});
         ASSERT_EQ(made.code, 0) << made.err.toStdString();
     }
     static void TearDownTestSuite()
@@ -90,14 +79,14 @@ TEST(CommandLineOutput, OptionsGoTogetherOrAreRefused)
     };
     for (const QStringList &args : refused)
         EXPECT_FALSE(CommandLine::parse(args).error.isEmpty()) << args.join(' ').toStdString();
-    const ProgramResult bad = vek2000({"a.vek", "--export", "t", "--format", "pdf", "--output", "x"});
+    const ProgramRun bad = vek2000({"a.vek", "--export", "t", "--format", "pdf", "--output", "x"});
     EXPECT_EQ(bad.code, 2);
     EXPECT_TRUE(bad.err.contains("unknown export format pdf")) << bad.err.toStdString();
 }
 
 TEST_F(OutputCommand, ExportsEveryRecordInTheChosenFormat)
 {
-    const ProgramResult csv = vek2000({lib(), "--ini", ini(), "--export", "学生档案", "--format", "csv", "--output", out("学生")});
+    const ProgramRun csv = vek2000({lib(), "--ini", ini(), "--export", "学生档案", "--format", "csv", "--output", out("学生")});
     ASSERT_EQ(csv.code, 0) << csv.err.toStdString();
     const QStringList lines = QString(QStringDecoder("GB18030")(readAll(out("学生.csv")))).split("\r\n", Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), students() + 1);
@@ -106,7 +95,7 @@ TEST_F(OutputCommand, ExportsEveryRecordInTheChosenFormat)
 
     if (QStandardPaths::findExecutable("unzip").isEmpty())
         GTEST_SKIP() << "no unzip to read the Word document";
-    const ProgramResult doc = vek2000({lib(), "--ini", ini(), "--export", "学生档案", "--format", "doc", "--output", out("学生.docx")});
+    const ProgramRun doc = vek2000({lib(), "--ini", ini(), "--export", "学生档案", "--format", "doc", "--output", out("学生.docx")});
     ASSERT_EQ(doc.code, 0) << doc.err.toStdString();
     QProcess unzip;
     unzip.start("unzip", {"-p", out("学生.docx"), "word/document.xml"});
@@ -118,7 +107,7 @@ TEST_F(OutputCommand, ExportsEveryRecordInTheChosenFormat)
 
 TEST_F(OutputCommand, PrintsTheReportIntoAPdf)
 {
-    const ProgramResult r = vek2000({lib(), "--ini", ini(), "--report", "学生档案", "--pdf", out("学生.pdf"), "--title", "学生名单"});
+    const ProgramRun r = vek2000({lib(), "--ini", ini(), "--report", "学生档案", "--pdf", out("学生.pdf"), "--title", "学生名单"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const QByteArray pdf = readAll(out("学生.pdf"));
     ASSERT_TRUE(pdf.startsWith("%PDF"));
@@ -147,12 +136,13 @@ TEST_F(OutputCommand, RefusalsAndFailuresExitNonZeroWithTheMessage)
          "文件未能生成", ""},
     };
     for (const Case &c : cases) {
-        const ProgramResult r = vek2000(QStringList{lib(), "--ini", ini()} + c.args, c.user, c.password);
+        const ProgramRun r = vek2000(QStringList{lib(), "--ini", ini()} + c.args, c.user, c.password);
         EXPECT_NE(r.code, 0) << c.args.join(' ').toStdString();
         EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
-        if (!c.file.isEmpty())
+        if (!c.file.isEmpty()) {
             EXPECT_FALSE(QFile::exists(c.file)) << c.file.toStdString();
+        }
     }
-    const ProgramResult teacherPrints = vek2000({lib(), "--ini", ini(), "--report", "学生档案", "--pdf", out("t.pdf")}, "teacher", "teacher");
+    const ProgramRun teacherPrints = vek2000({lib(), "--ini", ini(), "--report", "学生档案", "--pdf", out("t.pdf")}, "teacher", "teacher");
     EXPECT_EQ(teacherPrints.code, 0) << teacherPrints.err.toStdString();
 }
