@@ -2,13 +2,12 @@
 
 #include "grid/BlobEditor.h"
 #include "grid/ui/GridBlobCommands.h"
+#include "grid/ui/RecordFileOpener.h"
 #include "grid/ui/TfrmPicture.h"
 #include "platform/Prompter.h"
 #include "platform/RecordSet.h"
 
 #include <QAction>
-#include <QDesktopServices>
-#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
@@ -48,15 +47,15 @@ void FormBlobBoxes::attach(QLabel *box, const QString &field, bool picture, bool
     if (picture) {
         // No scanner component here: scanning falls back to the picture window, as a
         // failed scan does.
-        add("popScan", QStringLiteral("图像扫描"), [=] { showPicture(field, readOnly); }, false);
-        add("popInsertImage", QStringLiteral("插入图像"), [=] { insertPicture(field); }, true);
-        add("popShowImage", QStringLiteral("显示图像"), [=] { showPicture(field, readOnly); }, false);
-        add("popSaveImage", QStringLiteral("保存图像"), [=] { savePicture(field); }, false);
-        add("popClearImage", QStringLiteral("清除图像"), [=] { clearField(field); }, true);
+        add("popScan", QStringLiteral("图像扫描"), [=, this] { showPicture(field, readOnly); }, false);
+        add("popInsertImage", QStringLiteral("插入图像"), [=, this] { insertPicture(field); }, true);
+        add("popShowImage", QStringLiteral("显示图像"), [=, this] { showPicture(field, readOnly); }, false);
+        add("popSaveImage", QStringLiteral("保存图像"), [=, this] { savePicture(field); }, false);
+        add("popClearImage", QStringLiteral("清除图像"), [=, this] { clearField(field); }, true);
     } else {
-        add("popInsertFile", QStringLiteral("插入文件"), [=] { insertFile(field); }, true);
-        add("popOpenFile", QStringLiteral("打开文件"), [=] { openFile(field); }, false);
-        add("popDeleteFile", QStringLiteral("删除文件"), [=] { clearField(field); }, true);
+        add("popInsertFile", QStringLiteral("插入文件"), [=, this] { insertFile(field); }, true);
+        add("popOpenFile", QStringLiteral("打开文件"), [=, this] { openFile(field); }, false);
+        add("popDeleteFile", QStringLiteral("删除文件"), [=, this] { clearField(field); }, true);
     }
     m_menus.insert(box, menu);
     connect(box, &QWidget::customContextMenuRequested, menu,
@@ -141,15 +140,7 @@ void FormBlobBoxes::openFile(const QString &field)
     // A record without attachment opens nothing.
     if (!f.isBinary() || !RecordSet::hasBytes(m_rs.value(f.field)))
         return;
-    BlobEditor editor(m_rs, m_prompter);
-    const QString ext = editor.extensionOf(f);
-    const QString path = m_files->write(QStringLiteral("tmp"), m_rs.bytes(f.field), ext, QStringLiteral(".doc"));
-    const QUrl url = QUrl::fromLocalFile(path);
-    if (path.isEmpty() || !(m_open ? m_open(url) : QDesktopServices::openUrl(url))) {
-        const QString shown =
-            path.isEmpty() ? QDir(m_files->folder()).filePath(QStringLiteral("tmp") + CleanExtension(ext, ".doc")) : path;
-        m_prompter.message(Prompter::systemCaption(), AttachmentFiles::openFailureText(shown), Prompter::Icon::Warning);
-    }
+    OpenRecordFile(m_rs, m_prompter, *m_files, f, QStringLiteral("tmp"), &AttachmentFiles::openFailureText, m_open);
 }
 
 } // namespace vek

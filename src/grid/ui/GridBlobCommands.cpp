@@ -1,6 +1,7 @@
 #include "GridBlobCommands.h"
 
 #include "PictureCache.h"
+#include "RecordFileOpener.h"
 #include "TfrmPicture.h"
 
 #include "grid/BlobEditor.h"
@@ -9,8 +10,6 @@
 #include "platform/RecordSet.h"
 
 #include <QAction>
-#include <QDesktopServices>
-#include <QDir>
 #include <QFileDialog>
 #include <QMenu>
 #include <QWidget>
@@ -102,16 +101,7 @@ void GridBlobCommands::cellClicked(const QString &field, const QPoint &pos)
 
 bool GridBlobCommands::openFile(const BlobField &f, const QString &stem, QString (*failureText)(const QString &))
 {
-    BlobEditor editor(m_rs, m_prompter);
-    const QString ext = editor.extensionOf(f);
-    const QString path = m_files->write(stem, m_rs.bytes(f.field), ext, QStringLiteral(".doc"));
-    const bool opened = !path.isEmpty() && (m_open ? m_open(QUrl::fromLocalFile(path))
-                                                   : QDesktopServices::openUrl(QUrl::fromLocalFile(path)));
-    if (!opened) {
-        const QString shown = path.isEmpty() ? QDir(m_files->folder()).filePath(stem + CleanExtension(ext, ".doc")) : path;
-        m_prompter.message(Prompter::systemCaption(), failureText(shown), Prompter::Icon::Warning);
-    }
-    return opened;
+    return OpenRecordFile(m_rs, m_prompter, *m_files, f, stem, failureText, m_open);
 }
 
 bool GridBlobCommands::openFirstAttachment()
