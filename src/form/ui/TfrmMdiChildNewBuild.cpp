@@ -111,6 +111,8 @@ void TfrmMdiChildNew::build()
     buildCard(column);
     if (r.chrome.navigator)
         column->addWidget(m_navigator);
+    else
+        m_navigator->hide(); // outside every layout it would sit over the command bar
     m_details = new DetailArea(m_ctx, split);
     split->addWidget(card);
     split->addWidget(m_details);

@@ -329,7 +329,7 @@ TEST_P(DataFormOnEngine, TheTeachersCardSitsSideBySideAndClosesByConfirmOrCancel
     EXPECT_EQ(phone(), "13900000000") << "cancelled input is not saved";
 }
 
-TEST_P(DataFormOnEngine, TheMenuBarFollowsHasMenuAndASingleBorderKeepsTheSize)
+TEST_P(DataFormOnEngine, TheMenuBarAndNavigatorFollowTheResourceAndASingleBorderKeepsTheSize)
 {
     auto menuOf = [](TfrmMdiChildNew &form) { return form.findChild<QMenuBar *>("formMenu"); };
     {
@@ -339,7 +339,9 @@ TEST_P(DataFormOnEngine, TheMenuBarFollowsHasMenuAndASingleBorderKeepsTheSize)
     }
     setResource("学生卡片", "hasMenu", "1");
     setResource("学生卡片", "WindowStyle", "bsSingle");
+    setResource("学生卡片", "Navigator", "0");
     auto form = openForm("学生卡片");
+    EXPECT_FALSE(form->findChild<QToolBar *>("navigator")->isVisible()) << "no navigator, and none left over the bar";
     QMenuBar *bar = menuOf(*form);
     ASSERT_TRUE(bar);
     QStringList titles;
