@@ -192,8 +192,13 @@ void DetailArea::followNow()
     m_timer->stop();
     if (!m_master || m_details->count() == 0)
         return;
-    // What was typed into a detail row is saved before the rows change under it.
-    settle();
+    // What was typed into a detail row is saved before the rows change under it; a row
+    // the database refuses stays on screen, as typed, until it is saved or cancelled.
+    if (!settle()) {
+        m_followAfterSettle = true;
+        return;
+    }
+    m_followAfterSettle = false;
     m_details->follow(MasterView::of(*m_master), m_tabs->currentIndex());
     for (int i = 0; i < m_details->count(); ++i)
         refreshPage(i);
@@ -242,7 +247,8 @@ void DetailArea::addRow()
 
 void DetailArea::saveRow()
 {
-    settle();
+    if (settle() && m_followAfterSettle)
+        followNow();
 }
 
 void DetailArea::cancelRow()
@@ -251,6 +257,8 @@ void DetailArea::cancelRow()
     if (i >= 0)
         if (GridViewModel *m = m_details->page(i).tableModel())
             m->endEditing(false);
+    if (m_followAfterSettle)
+        followNow();
 }
 
 void DetailArea::deleteRow()

@@ -59,6 +59,7 @@ private:
     QTabWidget *m_tabs = nullptr;
     QTimer *m_timer = nullptr;
     quint64 m_newHook = 0, m_commitHook = 0;
+    bool m_followAfterSettle = false; // the master moved while a refused row was on screen
 };
 
 } // namespace vek

@@ -78,6 +78,26 @@ TEST_P(DetailInGrid, ThePageFollowsTheMasterAfterRapidMovesAndTakesNewRows)
     EXPECT_EQ(scoresOf(f.db, number), before + 1);
     EXPECT_TRUE(f.prompter.texts().isEmpty()) << f.prompter.texts().join(" | ").toStdString();
 
+    // A row the database refuses (a serial already taken) is not lost when the student
+    // changes: it stays as typed, and the page follows once it is saved.
+    page->findChild<QAction *>("detailAdd")->trigger();
+    const int typedRow = model->records().rowCount();
+    ASSERT_TRUE(model->setData(model->index(typedRow, model->columnOf("流水号")), serial));
+    ASSERT_TRUE(model->setData(model->index(typedRow, model->columnOf("科目")), "化学"));
+    f.prompter.clear();
+    grid->moveTo(4);
+    QTRY_VERIFY(!area->followPending());
+    EXPECT_EQ(f.prompter.shown().size(), 1) << "the refusal is told";
+    ASSERT_EQ(model->records().state(), RecordSet::State::Insert);
+    EXPECT_EQ(model->records().value("科目").toString(), "化学");
+    EXPECT_EQ(area->details().page(0).linkValues(), QVariantList{number}) << "still the rows of the student typed for";
+    ASSERT_TRUE(model->setData(model->index(typedRow, model->columnOf("流水号")), serial + 1));
+    f.prompter.clear();
+    page->findChild<QAction *>("detailSave")->trigger();
+    EXPECT_TRUE(f.prompter.texts().isEmpty()) << f.prompter.texts().join(" | ").toStdString();
+    EXPECT_EQ(scoresOf(f.db, number), before + 2);
+    expectDetailsOf(f.db, *area, master.value("编号"));
+
     // A new student not saved yet has no scores, and none can be added.
     grid->addRecord();
     QTRY_VERIFY(!area->followPending());
