@@ -144,8 +144,11 @@ ColumnPlan PlanColumns(FieldDictionary &dict, const DictionaryKey &key, const Co
     }
 
     QStringList documentTitles;
+    bool attachments = false;
     for (const ColumnInfo *c : chosen) {
         const QString name = c->name.trimmed();
+        if (c->kind == ColumnInfo::Kind::Blob && findField(fields, name + QStringLiteral("kzm")))
+            attachments = true;
         if (name.compare(QLatin1String("ShareMemo"), Qt::CaseInsensitive) == 0)
             continue;
         if (name.size() > 3 && name.endsWith(QLatin1String("kzm"), Qt::CaseInsensitive)) {
@@ -182,6 +185,8 @@ ColumnPlan PlanColumns(FieldDictionary &dict, const DictionaryKey &key, const Co
         }
         plan.columns << col;
     }
+    if (attachments)
+        plan.remark += QStringLiteral("(双击可查看文档内容)");
     if (!documentTitles.isEmpty())
         plan.documentRemark = "(" + documentTitles.join(QStringLiteral("、")) + "双击打开)";
 

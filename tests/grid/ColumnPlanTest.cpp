@@ -73,7 +73,7 @@ TEST_P(ColumnPlanOnEngine, AllFieldsWithoutHiddenOnesAndTheDictionarysTitlesList
     const ColumnPlan p = plan("");
     EXPECT_EQ(fieldsOf(p), (QStringList{"姓名", "班级", "成绩", "奖金", "photo", "notekzm", "kzmc", "userid", "出生日期", "主页"}))
         << "no ShareMemo, no auto number, no photokzm beside photo; kzmc is no extension column";
-    EXPECT_EQ(p.remark, "(\"note\"双击打开!)  ");
+    EXPECT_EQ(p.remark, "(\"note\"双击打开!)  (双击可查看文档内容)") << "photo has its extension column";
     EXPECT_TRUE(p.unknownFields.isEmpty());
 
     const PlannedColumn *score = column(p, "成绩");
