@@ -39,6 +39,11 @@ const std::pair<const char *, RecordCommand> kCommands[] = {
     {"actExport", RecordCommand::Export},
     {"actAppend", RecordCommand::ImportAppend},
     {"actInsertData", RecordCommand::ImportInsert},
+    {"actInsertPicture", RecordCommand::InsertPicture},
+    {"actClearPicture", RecordCommand::ClearPicture},
+    {"actInsertAttachment", RecordCommand::InsertAttachment},
+    {"actOpenAttachment", RecordCommand::OpenAttachment},
+    {"actDeleteAttachment", RecordCommand::DeleteAttachment},
 };
 
 } // namespace

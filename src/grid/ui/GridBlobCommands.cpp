@@ -60,6 +60,11 @@ void GridBlobCommands::updateMenus()
     // Before any binary cell was clicked there is no field to act on.
     m_attachMenu->setEnabled(m_current.isAttachment());
     m_pictureMenu->setEnabled(m_current.isPicture());
+    // The main menu's entries follow the same actions.
+    for (QAction *a : m_attachMenu->actions())
+        a->setEnabled(m_current.isAttachment());
+    for (QAction *a : m_pictureMenu->actions())
+        a->setEnabled(m_current.isPicture());
 }
 
 QString GridBlobCommands::choose(const QString &caption, const QString &filter)

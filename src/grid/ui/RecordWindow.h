@@ -48,6 +48,8 @@ enum class RecordCommand {
     Carry,     // check: new records start as a copy of the current one
     PrintPreview, Print, PrintSetup, Export,
     ImportAppend, ImportInsert, // "数据追加" / "数据插入" from a file
+    // "文件操作": the picture or attachment of the field clicked last
+    InsertPicture, ClearPicture, InsertAttachment, OpenAttachment, DeleteAttachment,
 };
 
 // What the shell does with a pending edit before the window is left or closed.

@@ -54,8 +54,10 @@ TfrmDBGrid::TfrmDBGrid(AppContext &ctx, GridResource resource, QWidget *parent)
     hooks.changed = [this] { m_table->viewport()->update(); };
     m_blobs = new GridBlobCommands(m_session->records(), ctx.prompter, this, hooks);
     connect(m_table, &QTableView::clicked, this, [this](const QModelIndex &index) {
-        if (index.isValid() && !m_session->model().isCalcColumn(index.column()))
+        if (index.isValid() && !m_session->model().isCalcColumn(index.column())) {
             m_blobs->cellClicked(m_session->model().fieldAt(index.column()), QCursor::pos());
+            notifyStateChanged(); // the main menu's "文件操作" follows the field clicked
+        }
     });
     buildActions();
     buildPopupMenu();

@@ -241,6 +241,13 @@ void TfrmDBGrid::bindCommands()
     };
     for (const auto &[command, name] : commands)
         bindCommand(command, action(QString::fromLatin1(name)));
+    const std::pair<RecordCommand, const char *> files[] = {
+        {RecordCommand::InsertPicture, "popInsertPicture"},       {RecordCommand::ClearPicture, "popClearPicture"},
+        {RecordCommand::InsertAttachment, "popInsertAttachment"}, {RecordCommand::OpenAttachment, "popOpenAttachment"},
+        {RecordCommand::DeleteAttachment, "popDeleteAttachment"},
+    };
+    for (const auto &[command, name] : files)
+        bindCommand(command, m_blobs->action(QString::fromLatin1(name)));
 }
 
 bool TfrmDBGrid::settle(SettleChoice choice)

@@ -156,6 +156,33 @@ TEST_P(GridBlobTest, AttachmentCommandsStoreOpenAndDeleteTheClickedField)
     EXPECT_TRUE(stored("档案kzm", "2026002").isNull());
 }
 
+// The main menu's "文件操作" reaches the same commands through the record-window interface.
+TEST_P(GridBlobTest, TheMainMenusFileCommandsFollowTheFieldClickedLast)
+{
+    using C = RecordCommand;
+    RecordWindow &w = *grid; // QWidget has an isEnabled of its own
+    const C all[] = {C::InsertPicture, C::ClearPicture, C::InsertAttachment, C::OpenAttachment, C::DeleteAttachment};
+    for (C c : all) {
+        EXPECT_TRUE(w.supports(c));
+        EXPECT_FALSE(w.isEnabled(c)) << "no field clicked yet";
+    }
+    ASSERT_TRUE(grid->setEditMode(true));
+    click(1, "档案");
+    grid->blobCommands().attachmentMenu()->close();
+    EXPECT_TRUE(w.isEnabled(C::InsertAttachment));
+    EXPECT_FALSE(w.isEnabled(C::InsertPicture));
+    const QByteArray doc("minutes", 7);
+    chosen = writeFile(tmp, QStringLiteral("纪要.doc"), doc);
+    w.run(C::InsertAttachment);
+    ASSERT_TRUE(grid->settleEdit());
+    EXPECT_EQ(stored("档案", "2026002").toByteArray(), doc);
+
+    grid->blobCommands().setPictureRunner([](TfrmPicture &) { return 0; }); // a picture cell shows it
+    click(1, "照片");
+    EXPECT_TRUE(w.isEnabled(C::ClearPicture));
+    EXPECT_FALSE(w.isEnabled(C::OpenAttachment));
+}
+
 TEST_P(GridBlobTest, DoubleClickAndReadOnlyClicksOpenTheFileAHostileExtensionStaysInside)
 {
     Query::run(f.db, "UPDATE " + q("学生档案") + " SET " + q("档案kzm") + " = '/../../x' WHERE " + q("编号") + " = '2026001'");
