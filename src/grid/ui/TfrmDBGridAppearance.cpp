@@ -17,18 +17,18 @@ namespace {
 
 // The widget's font and text colour as the settings give them; a style name that is
 // none of the four leaves the style as it was.
-void applyTo(QWidget &w, const GridFont &spec, QPalette::ColorRole role)
+void applyTo(QWidget &w, const GridFont &chosen, QPalette::ColorRole role)
 {
     QFont font = w.font();
-    font.setFamily(spec.name);
-    font.setPointSize(spec.size);
-    if (const std::optional<GridFonts::Style> style = GridFonts::styleFromName(spec.style)) {
+    font.setFamily(chosen.name);
+    font.setPointSize(chosen.size);
+    if (const std::optional<GridFonts::Style> style = GridFonts::styleFromName(chosen.style)) {
         font.setBold(style->bold);
         font.setItalic(style->italic);
     }
     w.setFont(font);
     QPalette palette = w.palette();
-    palette.setColor(role, ColorFromStored(spec.color));
+    palette.setColor(role, ColorFromStored(chosen.color));
     w.setPalette(palette);
 }
 
