@@ -1,8 +1,10 @@
 #include "TfrmPassword.h"
 
+#include "platform/ui/DialogButtons.h"
+
 #include <QFormLayout>
+#include <QDialogButtonBox>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -47,19 +49,14 @@ TfrmPassword::TfrmPassword(AppContext &ctx, const QString &userName, QWidget *pa
     form->addRow(QStringLiteral("新密码:"), m_new);
     form->addRow(QStringLiteral("确认新密码:"), m_confirm);
 
-    auto *ok = new QPushButton(QStringLiteral("确定"), this);
-    ok->setObjectName(QStringLiteral("okButton"));
+    const DialogButtons buttons = OkCancelButtons(QStringLiteral("确定"));
+    QPushButton *ok = buttons.ok;
+    QPushButton *cancel = buttons.cancel;
     ok->setDefault(true);
-    auto *cancel = new QPushButton(QStringLiteral("取消"), this);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons.box);
 
     m_change.setBusyHook([](bool busy) {
         if (busy)
