@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/InOrderReading.h"
 #include "platform/RecordSet.h"
 
 #include <QAbstractTableModel>
@@ -15,7 +16,7 @@ class TDModule;
 // standing condition; the current record and the view's cells stay on their records.
 // Nothing here throws into Qt: a page that cannot be read shows empty cells and
 // readFailed is emitted once, until the rows are read again.
-class GridTableModel : public QAbstractTableModel {
+class GridTableModel : public QAbstractTableModel, public InOrderReading {
     Q_OBJECT
 public:
     explicit GridTableModel(TDModule &db, QObject *parent = nullptr);
@@ -25,6 +26,7 @@ public:
     void open(const QString &table, const QStringList &fields = {}, const QString &condition = {},
               const QVariantMap &binds = {}, const QString &orderBy = {});
     RecordSet &records() { return m_records; }
+    void setReadingInOrder(bool on) override { m_records.setReadingInOrder(on); }
     void setTitles(const QStringList &titles);
 
     // Takes the keys read in the background for generation, telling the views which

@@ -323,13 +323,19 @@ const QVariant *RecordSet::rowCells(int row)
 {
     if (const QVariant *hit = m_cache.find(row))
         return hit;
-    // One query for the page around row: a screen costs one or two round trips.
+    // One query for the page around row: a screen costs one or two round trips. Reading
+    // on in order, a block: a statement per page would cost more than its rows.
     const int first = RowPages::pageStart(row);
-    const int count = qMin(RowPages::kPageRows, rowCount() - first);
+    int count = qMin(m_inOrderReaders > 0 && first == m_readEnd ? RowPages::kBlockRows : RowPages::kPageRows,
+                     rowCount() - first);
     const int columns = int(m_columns.size());
     const QString table = m_db.dialect().quoteExactIdent(m_table);
     RowBlock rows;
-    if (m_keyColumn.isEmpty() || first >= m_keys.size()) {
+    const bool byPosition = m_keyColumn.isEmpty() || first >= m_keys.size();
+    if (!byPosition)
+        count = qMin(count, int(m_keys.size()) - first);
+    m_readEnd = first + count;
+    if (byPosition) {
         // No row identity, or keys still being read: by position in the set's order.
         const QString order = fullOrder();
         rows = ReadRowsByPosition(m_db, "SELECT " + selectList() + " FROM " + table

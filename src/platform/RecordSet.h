@@ -112,6 +112,10 @@ public:
     // Forgets the row values read so far (changed elsewhere): visited rows are read
     // again, the keys stay.
     void forgetRows() { m_cache.clear(); }
+    // A reader about to go through many rows in order (an export, a printout) says so,
+    // and again when done: while any is reading, rows read on from where the last read
+    // ended come a block at a time.
+    void setReadingInOrder(bool on) { m_inOrderReaders = qMax(0, m_inOrderReaders + (on ? 1 : -1)); }
     // The row holding key among the keys read so far, or -1.
     int rowOfKey(const QVariant &key) const { return int(m_keys.indexOf(key)); }
     // Re-reads the keys in a new order (an ORDER BY text, empty: table order) under the
@@ -202,6 +206,8 @@ private:
     quint64 m_dataVersion = 0;
     QVariant m_followKey;
     std::unique_ptr<Query> m_pageQuery; // the page read prepared last
+    int m_inOrderReaders = 0;
+    int m_readEnd = -1; // the row after the rows read last
     QString m_selectList;
     QString m_storedSelectList; // every column as stored: what a save compares, bytes included
     int m_row = -1;

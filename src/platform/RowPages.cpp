@@ -11,16 +11,16 @@ namespace vek {
 
 const QVariant *RowPages::find(int row)
 {
-    const int first = pageStart(row);
+    const auto holds = [row](const Page &p) { return row >= p.first && row - p.first < p.rows.rows(); };
     // A screen asks for the same page cell after cell.
-    if (m_last < m_pages.size() && m_pages[m_last].first == first && row - first < m_pages[m_last].rows.rows())
-        return std::as_const(m_pages[m_last].rows).row(row - first);
+    if (m_last < m_pages.size() && holds(m_pages[m_last]))
+        return std::as_const(m_pages[m_last].rows).row(row - m_pages[m_last].first);
     for (size_t i = 0; i < m_pages.size(); ++i) {
         Page &p = m_pages[i];
-        if (p.first == first && row - first < p.rows.rows()) {
+        if (holds(p)) {
             p.used = ++m_clock;
             m_last = i;
-            return std::as_const(p.rows).row(row - first);
+            return std::as_const(p.rows).row(row - p.first);
         }
     }
     return nullptr;
@@ -46,8 +46,8 @@ const QVariant *RowPages::store(int first, RowBlock rows, int row)
 
 void RowPages::remove(int row)
 {
-    const int first = pageStart(row);
-    m_pages.erase(std::remove_if(m_pages.begin(), m_pages.end(), [first](const Page &p) { return p.first == first; }),
+    m_pages.erase(std::remove_if(m_pages.begin(), m_pages.end(),
+                                 [row](const Page &p) { return row >= p.first && row - p.first < p.rows.rows(); }),
                   m_pages.end());
 }
 

@@ -58,6 +58,8 @@ private:
 class RowPages {
 public:
     static constexpr int kPageRows = 64;
+    // A reader going through the rows in order reads them a block of this many at a time.
+    static constexpr int kBlockRows = 1024;
     // About a thousand rows: the screen, a scroll around it and a few places jumped to.
     static constexpr int kMaxPages = 16;
 
@@ -66,9 +68,10 @@ public:
     // The values of row (one a column), or nullptr when its page is not here.
     const QVariant *find(int row);
     // Keeps rows read from position first (evicting the page used longest ago) and
-    // returns the values of row, which must be one of them.
+    // returns the values of row, which must be one of them. A page holds a page's rows
+    // or, read in order, a block's.
     const QVariant *store(int first, RowBlock rows, int row);
-    // Forgets the page holding row (it changed, or a row was added to it).
+    // Forgets the pages holding row (it changed, or a row was added to it).
     void remove(int row);
     void clear() { m_pages.clear(); }
 

@@ -1,5 +1,7 @@
 #include "ModelReportSource.h"
 
+#include "platform/InOrderReading.h"
+
 namespace vek {
 
 ModelReportSource::ModelReportSource(QAbstractItemModel *model, QList<Column> columns)
@@ -9,6 +11,14 @@ ModelReportSource::ModelReportSource(QAbstractItemModel *model, QList<Column> co
         for (int c = 0; c < model->columnCount(); ++c)
             m_columns.append({c, 64});
     }
+    if (auto *reading = dynamic_cast<InOrderReading *>(model))
+        reading->setReadingInOrder(true);
+}
+
+ModelReportSource::~ModelReportSource()
+{
+    if (auto *reading = dynamic_cast<InOrderReading *>(m_model.data()))
+        reading->setReadingInOrder(false);
 }
 
 QList<ReportColumn> ModelReportSource::columns() const

@@ -21,7 +21,11 @@ public:
     };
 
     // No columns given: every model column at the default width.
+    // While it lives, a model that reads its rows from a database reads them in blocks.
     explicit ModelReportSource(QAbstractItemModel *model, QList<Column> columns = {});
+    ~ModelReportSource() override;
+    ModelReportSource(const ModelReportSource &) = delete;
+    ModelReportSource &operator=(const ModelReportSource &) = delete;
 
     // Tells whether the data behind the model is open (a record set may be closed).
     void setOpenCheck(std::function<bool()> check) { m_open = std::move(check); }

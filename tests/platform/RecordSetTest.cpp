@@ -354,3 +354,39 @@ TEST_P(RecordSetOnEngine, ATableWithoutKeyOnTheServerIsReadOnly)
 }
 
 VEK_BOTH_ENGINES(RecordSetOnEngine);
+
+// A reader going through the rows in order gets them in blocks: every row in its place
+// across block ends (keys with gaps, so not one range), an edit inside a block shows,
+// and screens read at random afterwards still find their rows.
+TEST_P(RecordSetOnEngine, RowsReadInOrderComeInBlocksInTheirPlaces)
+{
+    Query::run(db(), "CREATE TABLE n (k integer PRIMARY KEY, v integer, s varchar(20))");
+    QList<int> keys;
+    {
+        Transaction tx(db());
+        for (int k = 1; k <= 2600; ++k) {
+            if (k % 37 == 0)
+                continue;
+            keys << k;
+            Query::run(db(), "INSERT INTO n VALUES (:HostK, :HostV, :HostS)",
+                       {{":HostK", k}, {":HostV", k * 10}, {":HostS", QStringLiteral("行%1").arg(k)}});
+        }
+        tx.commit();
+    }
+    RecordSet rs(db());
+    rs.open("n", {"k", "v", "s"}, QString(), {}, "k");
+    ASSERT_EQ(rs.rowCount(), keys.size());
+    rs.setReadingInOrder(true);
+    for (int i = 0; i < keys.size(); ++i) {
+        ASSERT_EQ(rs.valueAt(i, "v").toInt(), keys[i] * 10) << "row " << i;
+        ASSERT_EQ(rs.valueAt(i, "s").toString(), QStringLiteral("行%1").arg(keys[i])) << "row " << i;
+    }
+    ASSERT_TRUE(rs.seek(1500));
+    rs.edit();
+    rs.setValue("v", -1);
+    rs.post();
+    rs.setReadingInOrder(false);
+    EXPECT_EQ(rs.valueAt(1500, "v").toInt(), -1);
+    for (int i : {1499, 1501, 2000, 7, int(keys.size()) - 1})
+        EXPECT_EQ(rs.valueAt(i, "v").toInt(), keys[i] * 10) << "row " << i;
+}
