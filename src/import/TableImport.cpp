@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QTime>
+#include <optional>
 
 namespace vek {
 
@@ -161,14 +162,17 @@ std::optional<qint64> TableImport::importTable(TDModule &db, SourceTable &source
         // On a file each row is bound and stepped with the engine's own calls: the
         // driver's per-row work costs more than the insert.
         sqlite3_stmt *raw = SqliteRows::statementOf(ins);
+        std::optional<SqliteRows> step;
+        if (raw)
+            step.emplace(raw);
         QVariantList row;
         qint64 copied = 0;
         while (source.next(row)) {
-            if (raw) {
-                SqliteRows step(raw);
+            if (step) {
+                step->rewind();
                 for (int i = 0; i < fields.size(); ++i)
-                    bindDirect(step, i + 1, bound(row.value(i), d));
-                step.next();
+                    bindDirect(*step, i + 1, bound(row.value(i), d));
+                step->next();
             } else {
                 for (int i = 0; i < fields.size(); ++i)
                     ins.raw().bindValue(i, bound(row.value(i), d));

@@ -28,8 +28,18 @@ SqliteRows::SqliteRows(sqlite3_stmt *s) : m_s(s)
 
 SqliteRows::~SqliteRows()
 {
-    // Done with the rows; keeping the statement prepared must not keep it stepping.
+    // Done with the rows; keeping the statement prepared must not keep it stepping, nor
+    // pointing at bytes about to go.
     sqlite3_reset(m_s);
+    if (!m_kept.empty())
+        sqlite3_clear_bindings(m_s);
+}
+
+void SqliteRows::rewind()
+{
+    sqlite3_reset(m_s);
+    sqlite3_clear_bindings(m_s);
+    m_kept.clear();
 }
 
 void SqliteRows::bind(int position, qint64 value)
@@ -39,8 +49,10 @@ void SqliteRows::bind(int position, qint64 value)
 
 void SqliteRows::bind(int position, const QString &value)
 {
-    const QByteArray utf8 = value.toUtf8();
-    sqlite3_bind_text(m_s, position, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    // The bytes do not move when the list grows: a QByteArray moves by its pointer.
+    m_kept.push_back(value.toUtf8());
+    const QByteArray &utf8 = m_kept.back();
+    sqlite3_bind_text(m_s, position, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
 }
 
 void SqliteRows::bind(int position, double value)
@@ -50,7 +62,9 @@ void SqliteRows::bind(int position, double value)
 
 void SqliteRows::bindBlob(int position, const QByteArray &value)
 {
-    sqlite3_bind_blob(m_s, position, value.constData(), int(value.size()), SQLITE_TRANSIENT);
+    m_kept.push_back(value);
+    const QByteArray &bytes = m_kept.back();
+    sqlite3_bind_blob(m_s, position, bytes.constData(), int(bytes.size()), SQLITE_STATIC);
 }
 
 void SqliteRows::bindNull(int position)

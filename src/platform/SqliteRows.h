@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QVariant>
+#include <vector>
 
 struct sqlite3_stmt;
 
@@ -24,7 +25,10 @@ public:
     SqliteRows(const SqliteRows &) = delete;
     SqliteRows &operator=(const SqliteRows &) = delete;
 
-    // Binds by position, from 1.
+    // Ready for new values and a new run: the bindings of the last are dropped.
+    void rewind();
+    // Binds by position, from 1. Texts and bytes are kept here until the next rewind,
+    // so the engine reads them in place instead of taking a copy of its own.
     void bind(int position, qint64 value);
     void bind(int position, const QString &value);
     void bind(int position, double value);
@@ -37,6 +41,7 @@ public:
 
 private:
     sqlite3_stmt *m_s;
+    std::vector<QByteArray> m_kept; // the bytes bound, alive while the statement may read them
 };
 
 } // namespace vek
