@@ -93,8 +93,8 @@ private:
                 continue;
             }
             // Whole lines, so that no record is cut; more when a quoted value goes on.
-            QByteArray bytes;
-            while (bytes.size() < kChunk && !m_file.atEnd())
+            QByteArray bytes = m_file.read(kChunk);
+            while (!bytes.endsWith('\n') && !m_file.atEnd())
                 bytes += m_file.readLine(kChunk);
             m_pending += m_decoder.decode(bytes);
             bool open = false;

@@ -11,40 +11,57 @@ QList<QStringList> Csv::parse(const QString &text, QChar separator, bool *unterm
     QString field;
     bool quoted = false;
     bool fieldStarted = false;
-    const int n = text.size();
-    for (int i = 0; i < n; ++i) {
-        const QChar c = text[i];
+    const QChar *d = text.constData();
+    const qsizetype n = text.size();
+    const auto endField = [&] {
+        row << field;
+        field = QString();
+        fieldStarted = false;
+    };
+    // Runs of plain text are taken whole: a value built a character at a time costs more
+    // than reading it.
+    qsizetype i = 0;
+    while (i < n) {
         if (quoted) {
-            if (c == '"') {
-                if (i + 1 < n && text[i + 1] == '"') {
-                    field += '"';
-                    ++i;
-                } else {
-                    quoted = false;
-                }
+            const qsizetype q = text.indexOf(u'"', i);
+            if (q < 0) {
+                field.append(d + i, n - i);
+                break;
+            }
+            field.append(d + i, q - i);
+            if (q + 1 < n && d[q + 1] == u'"') {
+                field += u'"';
+                i = q + 2;
             } else {
-                field += c;
+                quoted = false;
+                i = q + 1;
             }
             continue;
         }
-        if (c == '"' && !fieldStarted) {
+        const QChar c = d[i];
+        if (c == u'"' && !fieldStarted) {
             quoted = true;
             fieldStarted = true;
+            ++i;
         } else if (c == separator) {
-            row << field;
-            field.clear();
-            fieldStarted = false;
-        } else if (c == '\r' || c == '\n') {
-            if (c == '\r' && i + 1 < n && text[i + 1] == '\n')
-                ++i;
-            row << field;
+            endField();
+            ++i;
+        } else if (c == u'\r' || c == u'\n') {
+            i += c == u'\r' && i + 1 < n && d[i + 1] == u'\n' ? 2 : 1;
+            endField();
             rows << row;
             row.clear();
-            field.clear();
-            fieldStarted = false;
         } else {
-            field += c;
+            // Up to the value's end; a quote inside a value that did not start with one is text.
+            qsizetype j = i + 1;
+            while (j < n && d[j] != separator && d[j] != u'\r' && d[j] != u'\n')
+                ++j;
+            if (field.isEmpty())
+                field = QString(d + i, j - i);
+            else
+                field.append(d + i, j - i);
             fieldStarted = true;
+            i = j;
         }
     }
     if (fieldStarted || !row.isEmpty() || !field.isEmpty()) {
