@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlQuery>
 #include <QUrl>
 
@@ -95,6 +96,49 @@ QString spelling(TDModule &from, const QString &name)
                                           {{":HostN", from.dialect().quoteExactIdent(name)}})
                                 .toString();
     return comment.toLower() == name ? comment : name;
+}
+
+// A library the program made on the server has its tables in lower case and their names
+// as the user wrote them in the catalog (FirstTable, TableName...): the spelling each
+// lower-case name has there, when the catalog spells it one way only.
+QHash<QString, QString> catalogSpellings(TDModule &from)
+{
+    QHash<QString, QString> out;
+    if (from.engine() != Engine::Postgres)
+        return out;
+    const struct {
+        CatalogTable table;
+        const char *column;
+    } places[] = {{CatalogTable::System, "FirstTable"},
+                  {CatalogTable::System, "SecondTable"},
+                  {CatalogTable::Dict, "TableName"},
+                  {CatalogTable::MastDetail, "SecondTable"}};
+    QSet<QString> ambiguous;
+    for (const auto &place : places) {
+        const QString table = CatalogName(place.table), column = QString::fromLatin1(place.column);
+        if (!from.tableExists(table))
+            continue;
+        bool present = false;
+        for (const ColumnInfo &c : from.columns(table))
+            present = present || c.name.compare(column, Qt::CaseInsensitive) == 0;
+        if (!present)
+            continue;
+        const SqlDialect &d = from.dialect();
+        Query q(from, "SELECT DISTINCT " + d.quoteIdent(column) + " FROM " + d.quoteIdent(table));
+        while (q.next()) {
+            const QString name = q.value(0).toString().trimmed();
+            const QString key = name.toLower();
+            if (name.isEmpty() || key == name)
+                continue;
+            const auto found = out.constFind(key);
+            if (found != out.cend() && *found != name)
+                ambiguous.insert(key);
+            out.insert(key, name);
+        }
+    }
+    for (const QString &key : ambiguous)
+        out.remove(key);
+    return out;
 }
 
 // The spelling of each column of a server table (see spelling()), by its name there.
@@ -279,9 +323,12 @@ std::optional<LibraryCopy::Result> LibraryCopy::copy(TDModule &from, TDModule &t
 {
     // Each table as the source spells it, and as the target is to have it.
     const QStringList tables = from.tableNames();
+    const QHash<QString, QString> catalogSpelled = catalogSpellings(from);
     QHash<QString, QString> targetNames;
     for (const QString &table : tables) {
-        const QString target = IsCatalogTable(table) ? table : spelling(from, table);
+        QString target = IsCatalogTable(table) ? table : spelling(from, table);
+        if (target == table)
+            target = catalogSpelled.value(table, table);
         if (to.tableExists(target))
             throw DbError(QStringLiteral("目标数据库已有数据表“%1”，资源库没有复制。").arg(target));
         targetNames.insert(table, target);

@@ -1,3 +1,4 @@
+#include "catalog/CatalogTables.h"
 #include "catalog/ColumnDefaults.h"
 #include "catalog/LibraryCopy.h"
 #include "catalog/TableIndexes.h"
@@ -163,6 +164,10 @@ TEST(LibraryCopyRoundTrip, IndexesDefaultsAndNamesSurviveBothWays)
                    "\"Name\" varchar(20) DEFAULT 'N/A')");
     Query::run(pg, "CREATE INDEX \"IX_Teachers\" ON \"Teachers\" (\"Name\")");
     Query::run(pg, "INSERT INTO \"Teachers\" (\"Name\") VALUES ('Li'), ('Wang')");
+    // Made by the program on the server: folded, and spelled as the user wrote it only in the catalog.
+    Query::run(pg, CatalogCreateStatement(CatalogTable::System, pg.dialect()));
+    Query::run(pg, "CREATE TABLE " + pg.dialect().quoteIdent("Books") + " (title varchar(20))");
+    Query::run(pg, "INSERT INTO usys_system (AppTitle, FirstTable) VALUES ('图书', 'Books')");
 
     r = LibraryCopy::copyLibrary(serverTarget, backTarget);
     TDModule original, back;
@@ -170,6 +175,7 @@ TEST(LibraryCopyRoundTrip, IndexesDefaultsAndNamesSurviveBothWays)
     back.openSqliteFile(backTarget.file);
     EXPECT_EQ(back.actualTableName("students"), "Students");
     EXPECT_EQ(back.actualTableName("teachers"), "Teachers");
+    EXPECT_EQ(back.actualTableName("books"), "Books");
     EXPECT_TRUE(r.tables.contains("Students") && r.tables.contains("Teachers")) << r.tables.join(", ").toStdString();
 
     EXPECT_EQ(describe(TableIndexes::read(original, "Students")),
