@@ -22,8 +22,9 @@ constexpr int kProgressEvery = 10000;
 constexpr qsizetype kCopyChunk = 1 << 20;
 
 struct Shared {
-    QStringList names;    // as the target spells them
-    QList<Kind> kinds;    // the target's
+    QStringList names;       // as the target spells them
+    QStringList sourceNames; // as the source spells them
+    QList<Kind> kinds;       // the target's
 };
 
 Shared sharedColumns(TDModule &from, TDModule &to, const QString &table)
@@ -34,6 +35,7 @@ Shared sharedColumns(TDModule &from, TDModule &to, const QString &table)
         for (const ColumnInfo &f : source) {
             if (f.name.compare(c.name, Qt::CaseInsensitive) == 0) {
                 s.names << c.name;
+                s.sourceNames << f.name;
                 s.kinds << c.kind;
                 break;
             }
@@ -223,9 +225,16 @@ bool hasSqliteSequence(TDModule &db)
 qint64 sourceSequence(TDModule &from, const QString &table, const QString &column)
 {
     if (from.engine() == Engine::Postgres) {
-        // The server's names are folded to lower case (quoteIdent), and this takes the column as spelled.
+        // The table is parsed as a name, the column taken literally: both as the schema spells them.
+        QString exact;
+        for (const ColumnInfo &c : from.columns(table)) {
+            if (c.name.compare(column, Qt::CaseInsensitive) == 0)
+                exact = c.name;
+        }
+        if (exact.isEmpty())
+            return 0;
         return Query::scalar(from, "SELECT pg_sequence_last_value(CAST(pg_get_serial_sequence(:HostT, :HostC) AS regclass))",
-                             {{":HostT", from.dialect().quoteIdent(table)}, {":HostC", column.toLower()}})
+                             {{":HostT", from.dialect().quoteExactIdent(table)}, {":HostC", exact}})
             .toLongLong();
     }
     if (!hasSqliteSequence(from))
@@ -241,10 +250,11 @@ std::optional<qint64> LibraryTableRows::copy(TDModule &from, TDModule &to, const
     const Shared cols = sharedColumns(from, to, table);
     if (cols.names.isEmpty())
         return 0;
+    // The source as its schema spells it: a server table made elsewhere may have capitals.
     QStringList quoted;
-    for (const QString &n : cols.names)
-        quoted << from.dialect().quoteIdent(n);
-    const QString sql = QStringLiteral("SELECT %1 FROM %2").arg(quoted.join(u','), from.dialect().quoteIdent(table));
+    for (const QString &n : cols.sourceNames)
+        quoted << from.dialect().quoteExactIdent(n);
+    const QString sql = QStringLiteral("SELECT %1 FROM %2").arg(quoted.join(u','), from.dialect().quoteExactIdent(table));
     QSqlQuery read(from.database());
     read.setForwardOnly(true);
     // Fixed-point numbers as their exact text, not as doubles.
@@ -270,7 +280,7 @@ void LibraryTableRows::carrySequences(TDModule &from, TDModule &to, const QStrin
         const qint64 next = qMax(highest, sourceSequence(from, table, c.name));
         if (to.engine() == Engine::Postgres) {
             Query::scalar(to, "SELECT setval(pg_get_serial_sequence(:HostT, :HostC), :HostV, :HostCalled)",
-                          {{":HostT", d.quoteIdent(table)}, {":HostC", c.name.toLower()}, {":HostV", qMax<qint64>(next, 1)},
+                          {{":HostT", d.quoteIdent(table)}, {":HostC", c.name}, {":HostV", qMax<qint64>(next, 1)},
                            {":HostCalled", next > 0}});
         } else if (next > 0 && hasSqliteSequence(to)) {
             // The engine keeps its own row once a key was inserted: one row, as the table is spelled.

@@ -15,7 +15,8 @@ class LibraryTableRows {
 public:
     // Rows so far; false cancels.
     using Progress = std::function<bool(qint64 rows)>;
-    // Copies the columns both tables have. The rows the target took (as the server
+    // Copies the columns both tables have. table as the source's schema spells it; the
+    // target's is found by the target's own rules (quoteIdent). The rows the target took (as the server
     // reports them, or as inserted into a file), or nothing when cancelled.
     // Throws DbError.
     static std::optional<qint64> copy(TDModule &from, TDModule &to, const QString &table, const Progress &progress);
