@@ -6,6 +6,8 @@ VEK_PACKAGES=(
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-charts-dev libqt6opengl6-dev
   libsodium-dev libgtest-dev libbenchmark-dev libsqlite3-dev libpq-dev
   fonts-noto-cjk sqlite3 postgresql
+  # Qt's own dialogs and buttons in Chinese.
+  qt6-translations-l10n
   # The picture window's camera.
   qt6-multimedia-dev
   # Documents and the readers of files brought in from other programs.

@@ -10,6 +10,7 @@
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
+#include "platform/QtTexts.h"
 #include "platform/TDModule.h"
 #include "platform/ui/WidgetPrompter.h"
 
@@ -88,6 +89,7 @@ int RunProgram(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("vek2000"));
     QApplication::setApplicationVersion(QStringLiteral("0.1"));
     QApplication::setQuitOnLastWindowClosed(true);
+    InstallQtTexts(app);
 
     IniFile ini(AppPaths::settingsFile(cl.iniPath));
     QLocalServer instance;
