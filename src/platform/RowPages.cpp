@@ -11,13 +11,12 @@ namespace vek {
 
 const QVariant *RowPages::find(int row)
 {
-    const auto holds = [row](const Page &p) { return row >= p.first && row - p.first < p.rows.rows(); };
     // A screen asks for the same page cell after cell.
-    if (m_last < m_pages.size() && holds(m_pages[m_last]))
+    if (m_last < m_pages.size() && m_pages[m_last].holds(row))
         return std::as_const(m_pages[m_last].rows).row(row - m_pages[m_last].first);
     for (size_t i = 0; i < m_pages.size(); ++i) {
         Page &p = m_pages[i];
-        if (holds(p)) {
+        if (p.holds(row)) {
             p.used = ++m_clock;
             m_last = i;
             return std::as_const(p.rows).row(row - p.first);
@@ -46,8 +45,7 @@ const QVariant *RowPages::store(int first, RowBlock rows, int row)
 
 void RowPages::remove(int row)
 {
-    m_pages.erase(std::remove_if(m_pages.begin(), m_pages.end(),
-                                 [row](const Page &p) { return row >= p.first && row - p.first < p.rows.rows(); }),
+    m_pages.erase(std::remove_if(m_pages.begin(), m_pages.end(), [row](const Page &p) { return p.holds(row); }),
                   m_pages.end());
 }
 

@@ -80,6 +80,7 @@ private:
         int first = 0;
         RowBlock rows;
         quint64 used = 0;
+        bool holds(int row) const { return row >= first && row - first < rows.rows(); }
     };
     std::vector<Page> m_pages;
     quint64 m_clock = 0;
