@@ -1,6 +1,7 @@
 #include "ColumnDefaults.h"
 
 #include "platform/Query.h"
+#include "platform/SqlLexer.h"
 #include "platform/TDModule.h"
 
 #include <QDate>
@@ -14,52 +15,63 @@ namespace {
 using Kind = ColumnDefault::Kind;
 using ColumnKind = ColumnInfo::Kind;
 
-// Whether e is wrapped in one pair of parentheses that close at its end.
-bool wrapped(const QString &e)
+SqlLexer::Features syntaxOf(Engine engine)
 {
-    if (e.size() < 2 || e.front() != u'(' || e.back() != u')')
+    return engine == Engine::Postgres ? SqlLexer::Postgres : SqlLexer::Sqlite;
+}
+
+bool isSymbol(const SqlLexer &lex, const SqlToken &t, QStringView symbol)
+{
+    return t.kind == SqlToken::Symbol && lex.raw(t) == symbol;
+}
+
+// Whether e is wrapped in one pair of parentheses that close at its end.
+bool wrapped(const QString &e, Engine engine)
+{
+    SqlLexer lex(e, syntaxOf(engine));
+    SqlToken t = lex.next();
+    if (!isSymbol(lex, t, u"("))
         return false;
-    int depth = 0;
-    bool quoted = false;
-    for (qsizetype i = 0; i < e.size(); ++i) {
-        const QChar c = e[i];
-        if (c == u'\'')
-            quoted = !quoted;
-        else if (!quoted && c == u'(')
-            ++depth;
-        else if (!quoted && c == u')' && --depth == 0 && i != e.size() - 1)
+    int depth = 1;
+    for (t = lex.nextSignificant(); t.kind != SqlToken::End; t = lex.nextSignificant()) {
+        if (!t.closed)
             return false;
+        if (isSymbol(lex, t, u"("))
+            ++depth;
+        else if (isSymbol(lex, t, u")") && --depth == 0)
+            return t.end() == e.size();
     }
-    return depth == 0 && !quoted;
+    return false;
 }
 
 // The server writes its defaults with a cast to the column's type ('a'::character
-// varying): the value before the last cast outside quotes, when what follows is a plain
-// type name.
+// varying): the value before the last cast, when what follows is a plain type name.
 bool stripCast(QString &e)
 {
+    SqlLexer lex(e, SqlLexer::Postgres);
     qsizetype at = -1;
-    bool quoted = false;
-    for (qsizetype i = 0; i + 1 < e.size(); ++i) {
-        if (e[i] == u'\'')
-            quoted = !quoted;
-        else if (!quoted && e[i] == u':' && e[i + 1] == u':')
-            at = i;
+    for (SqlToken t = lex.next(); t.kind != SqlToken::End; t = lex.next()) {
+        if (isSymbol(lex, t, u"::"))
+            at = t.start;
     }
     if (at <= 0)
         return false;
-    const QString type = e.mid(at + 2);
-    if (type.trimmed().isEmpty())
-        return false;
+    SqlLexer type(QStringView(e).mid(at + 2), SqlLexer::Postgres);
     int depth = 0;
-    for (QChar c : type) {
-        if (!(c.isLetterOrNumber() || c == u' ' || c == u'_' || c == u'(' || c == u')' || c == u','))
-            return false;
-        depth += c == u'(' ? 1 : c == u')' ? -1 : 0;
-        if (depth < 0)
-            return false; // the cast was inside a call: f('x'::regclass)
+    bool named = false;
+    for (SqlToken t = type.next(); t.kind != SqlToken::End; t = type.next()) {
+        if (t.kind == SqlToken::Word || t.kind == SqlToken::Number) {
+            named = true;
+            continue;
+        }
+        if (t.kind == SqlToken::Space || isSymbol(type, t, u","))
+            continue;
+        if (isSymbol(type, t, u"("))
+            ++depth;
+        else if (!isSymbol(type, t, u")") || --depth < 0)
+            return false; // not a type name, or the cast was inside a call: f('x'::regclass)
     }
-    if (depth != 0)
+    if (!named || depth != 0)
         return false;
     e = e.left(at).trimmed();
     return true;
@@ -95,29 +107,22 @@ bool isNumber(const QString &s)
 }
 
 // 'it''s' -> it's; nothing for anything but one plain quoted text.
-std::optional<QString> unquoted(const QString &e)
+std::optional<QString> unquoted(const QString &e, Engine engine)
 {
-    if (e.size() < 2 || e.front() != u'\'' || e.back() != u'\'')
+    SqlLexer lex(e, syntaxOf(engine));
+    const SqlToken t = lex.next();
+    if (t.kind != SqlToken::String || !t.closed || t.end() != e.size())
         return std::nullopt;
-    QString out;
-    for (qsizetype i = 1; i < e.size() - 1; ++i) {
-        if (e[i] == u'\'') {
-            if (i + 1 >= e.size() - 1 || e[i + 1] != u'\'')
-                return std::nullopt;
-            ++i;
-        }
-        out += e[i];
-    }
-    return out;
+    return lex.value(t);
 }
 
 // CURRENT_TIMESTAMP, CURRENT_TIMESTAMP(0) and the like.
-bool isKeyword(const QString &e, const char *word)
+bool isKeyword(const QString &e, const char *word, Engine engine)
 {
     const QString w = QString::fromLatin1(word);
     if (e.compare(w, Qt::CaseInsensitive) == 0)
         return true;
-    if (!e.startsWith(w, Qt::CaseInsensitive) || !wrapped(e.mid(w.size()).trimmed()))
+    if (!e.startsWith(w, Qt::CaseInsensitive) || !wrapped(e.mid(w.size()).trimmed(), engine))
         return false;
     const QString precision = e.mid(w.size()).trimmed().chopped(1).mid(1).trimmed();
     bool ok = false;
@@ -131,12 +136,12 @@ ColumnDefault ColumnDefault::parse(const QString &expression, Engine engine)
 {
     QString e = expression.trimmed();
     for (;;) {
-        if (wrapped(e))
+        if (wrapped(e, engine))
             e = e.mid(1, e.size() - 2).trimmed();
         else if (!(engine == Engine::Postgres && stripCast(e)))
             break;
     }
-    if (const std::optional<QString> text = unquoted(e))
+    if (const std::optional<QString> text = unquoted(e, engine))
         return {Kind::Text, *text};
     if (isNumber(e))
         return {Kind::Number, e.startsWith(u'+') ? e.mid(1) : e};
@@ -144,9 +149,9 @@ ColumnDefault ColumnDefault::parse(const QString &expression, Engine engine)
         return {Kind::Boolean, QStringLiteral("1")};
     if (e.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
         return {Kind::Boolean, QStringLiteral("0")};
-    if (isKeyword(e, "CURRENT_TIMESTAMP")
+    if (isKeyword(e, "CURRENT_TIMESTAMP", engine)
         || (engine == Engine::Postgres
-            && (e.compare(QLatin1String("now()"), Qt::CaseInsensitive) == 0 || isKeyword(e, "LOCALTIMESTAMP"))))
+            && (e.compare(QLatin1String("now()"), Qt::CaseInsensitive) == 0 || isKeyword(e, "LOCALTIMESTAMP", engine))))
         return {Kind::CurrentTimestamp, {}};
     if (e.compare(QLatin1String("CURRENT_DATE"), Qt::CaseInsensitive) == 0)
         return {Kind::CurrentDate, {}};
