@@ -159,13 +159,13 @@ QHash<QString, QString> columnSpellings(TDModule &from, const QString &table)
     return out;
 }
 
-// table as the source spells it, target as the target gets it.
-QString createStatement(TDModule &from, const QString &table, const QString &target, const SqlDialect &to)
+// table as the source spells it, target as the target gets it; spelled as columnSpellings gives.
+QString createStatement(TDModule &from, const QString &table, const QString &target,
+                        const QHash<QString, QString> &spelled, const SqlDialect &to)
 {
     const ColumnList columns = from.columns(table);
     const QHash<QString, QString> types = fullTypes(from, table);
     const QHash<QString, QString> defaults = ColumnDefaults::read(from, table);
-    const QHash<QString, QString> spelled = columnSpellings(from, table);
     QStringList defs, keys;
     bool identity = false;
     for (const ColumnInfo &c : columns) {
@@ -189,14 +189,10 @@ QString createStatement(TDModule &from, const QString &table, const QString &tar
     return QStringLiteral("CREATE TABLE %1 (%2)").arg(to.quoteIdent(target), defs.join(QStringLiteral(", ")));
 }
 
-qint64 countRows(TDModule &db, const QString &table)
+// quoted: the table's name made SQL by the engine's rules for it.
+qint64 countRows(TDModule &db, const QString &quoted)
 {
-    return Query::scalar(db, "SELECT count(*) FROM " + db.dialect().quoteIdent(table)).toLongLong();
-}
-
-qint64 countSourceRows(TDModule &db, const QString &table)
-{
-    return Query::scalar(db, "SELECT count(*) FROM " + db.dialect().quoteExactIdent(table)).toLongLong();
+    return Query::scalar(db, "SELECT count(*) FROM " + quoted).toLongLong();
 }
 
 bool nameTaken(TDModule &to, const QString &name)
@@ -353,12 +349,13 @@ std::optional<LibraryCopy::Result> LibraryCopy::copy(TDModule &from, TDModule &t
             if (CatalogNames()[i].compare(table, Qt::CaseInsensitive) == 0)
                 index = i;
         }
-        Query::run(to, index >= 0 ? CatalogCreateStatement(CatalogTable(index), to.dialect())
-                                  : createStatement(from, table, target, to.dialect()));
         // The catalog tables come with the indexes the target's own statements give them.
-        if (index < 0) {
-            keepSpelling(to, "TABLE", to.dialect().quoteIdent(target), target);
+        if (index >= 0) {
+            Query::run(to, CatalogCreateStatement(CatalogTable(index), to.dialect()));
+        } else {
             const QHash<QString, QString> spelled = columnSpellings(from, table);
+            Query::run(to, createStatement(from, table, target, spelled, to.dialect()));
+            keepSpelling(to, "TABLE", to.dialect().quoteIdent(target), target);
             for (const ColumnInfo &c : from.columns(table)) {
                 const QString name = spelled.value(c.name, c.name);
                 keepSpelling(to, "COLUMN", to.dialect().quoteIdent(target) + u'.' + to.dialect().quoteIdent(name), name);
@@ -373,8 +370,8 @@ std::optional<LibraryCopy::Result> LibraryCopy::copy(TDModule &from, TDModule &t
         LibraryTableRows::carrySequences(from, to, table);
         // Every row arrived, or nothing does. The server's own report of the rows it
         // wrote stands for a count of the table (which would read the rows again).
-        const qint64 source = countSourceRows(from, table);
-        const qint64 landed = to.engine() == Engine::Postgres ? *rows : countRows(to, target);
+        const qint64 source = countRows(from, from.dialect().quoteExactIdent(table));
+        const qint64 landed = to.engine() == Engine::Postgres ? *rows : countRows(to, to.dialect().quoteIdent(target));
         if (source != *rows || landed != source)
             throw DbError(QStringLiteral("数据表“%1”复制后记录数不符：源 %2，目标 %3。资源库没有复制。")
                               .arg(table).arg(source).arg(landed));

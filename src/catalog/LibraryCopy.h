@@ -13,11 +13,11 @@ class IniFile;
 
 // A whole library, catalog and user tables with their rows, copied from one engine to
 // the other: a .vek file to a PostgreSQL database and back. Column kinds, keys, NOT NULL,
-// identity columns and where their sequences stand, the defaults both engines read alike,
-// secondary indexes (unique or not) and the letter case of table and index names are
-// carried over; the catalog tables are made as the target engine makes them. Everything lands in one transaction of the
-// target and each table's rows are counted before it commits, so a failure leaves the
-// target as it was.
+// identity columns and where their sequences stand, the defaults both engines read
+// alike, secondary indexes (unique or not) and the letter case of table and index names
+// are carried over; the catalog tables are made as the target engine makes them.
+// Everything lands in one transaction of the target and each table's rows are counted
+// before it commits, so a failure leaves the target as it was.
 class LibraryCopy {
 public:
     // "postgresql://[user[:password]@]host[:port]/database", "DATABASE" (the settings

@@ -16,8 +16,8 @@ public:
     // Rows so far; false cancels.
     using Progress = std::function<bool(qint64 rows)>;
     // Copies the columns both tables have. table as the source's schema spells it; the
-    // target's is found by the target's own rules (quoteIdent). The rows the target took (as the server
-    // reports them, or as inserted into a file), or nothing when cancelled.
+    // target's is found by the target's own rules (quoteIdent). The rows the target took
+    // (as the server reports them, or as inserted into a file), or nothing when cancelled.
     // Throws DbError.
     static std::optional<qint64> copy(TDModule &from, TDModule &to, const QString &table, const Progress &progress);
     // Each identity column of the target goes on where the source's would have: after
