@@ -3,6 +3,7 @@
 #include "Query.h"
 #include "RowKeys.h"
 #include "SqliteRows.h"
+#include "TextBlocks.h"
 #include "TDModule.h"
 
 #include <algorithm>
@@ -133,11 +134,12 @@ RowBlock ReadRowsByKey(TDModule &db, const QString &table, const QString &select
                 list += QLatin1Char(']');
                 r.bind(1, list);
             }
+            TextBlocks texts; // a page's texts in one allocation, not one a cell
             while (r.next()) {
                 const int at = places.take(r.intAt(0));
                 if (at < 0)
                     continue;
-                rows.put(at, [&](int c) { return r.value(c + 1); });
+                rows.put(at, [&](int c) { return r.value(c + 1, texts); });
             }
             rows.padTo(count);
             return rows;

@@ -2,6 +2,7 @@
 
 #include "DbError.h"
 #include "Query.h"
+#include "TextBlocks.h"
 #include "TextVariant.h"
 
 #include <QSqlResult>
@@ -89,6 +90,16 @@ qint64 SqliteRows::intAt(int column) const
 
 QVariant SqliteRows::value(int column) const
 {
+    return value(column, nullptr);
+}
+
+QVariant SqliteRows::value(int column, TextBlocks &texts) const
+{
+    return value(column, &texts);
+}
+
+QVariant SqliteRows::value(int column, TextBlocks *texts) const
+{
     switch (sqlite3_column_type(m_s, column)) {
     case SQLITE_INTEGER:
         return QVariant(qlonglong(sqlite3_column_int64(m_s, column)));
@@ -102,7 +113,8 @@ QVariant SqliteRows::value(int column) const
         return QVariant(QMetaType::fromType<QString>());
     default: {
         const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_s, column));
-        return TextVariant(QString::fromUtf8(text, sqlite3_column_bytes(m_s, column)));
+        const int size = sqlite3_column_bytes(m_s, column);
+        return TextVariant(texts ? texts->fromUtf8(text, size) : QString::fromUtf8(text, size));
     }
     }
 }

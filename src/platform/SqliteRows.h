@@ -8,6 +8,7 @@ struct sqlite3_stmt;
 namespace vek {
 
 class Query;
+class TextBlocks;
 
 // Reads the rows of a statement prepared through QtSql on SQLite with the C API, for
 // the grid's pages: the driver's value cache and its UTF-16 conversion of every text
@@ -38,8 +39,12 @@ public:
     bool next();
     qint64 intAt(int column) const;
     QVariant value(int column) const;
+    // The same, its text decoded into texts' shared blocks.
+    QVariant value(int column, TextBlocks &texts) const;
 
 private:
+    QVariant value(int column, TextBlocks *texts) const;
+
     sqlite3_stmt *m_s;
     std::vector<QByteArray> m_kept; // the bytes bound, alive while the statement may read them
 };
