@@ -7,8 +7,40 @@
 #include "TDModule.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace vek {
+
+RowBlock::~RowBlock()
+{
+    std::destroy_n(m_cells, m_made);
+    std::allocator<QVariant>().deallocate(m_cells, m_room);
+}
+
+void RowBlock::reserve(size_t cells)
+{
+    if (cells <= m_room)
+        return;
+    // Rows mostly come to a block made for their number; a block that grows doubles.
+    const size_t room = std::max(cells, m_room * 2);
+    QVariant *moved = std::allocator<QVariant>().allocate(room);
+    std::uninitialized_move_n(m_cells, m_made, moved);
+    std::destroy_n(m_cells, m_made);
+    std::allocator<QVariant>().deallocate(m_cells, m_room);
+    m_cells = moved;
+    m_room = room;
+}
+
+void RowBlock::padTo(int rows)
+{
+    if (rows <= m_rows)
+        return;
+    const size_t cells = size_t(rows) * size_t(m_columns);
+    reserve(cells);
+    std::uninitialized_value_construct(m_cells + m_made, m_cells + cells);
+    m_made = cells;
+    m_rows = rows;
+}
 
 const QVariant *RowPages::find(int row)
 {

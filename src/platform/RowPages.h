@@ -14,43 +14,70 @@ class RowKeys;
 class TDModule;
 
 // Rows of one width kept in one list: a page of rows costs one allocation, not one a row.
+// Cells are made in place, not made and then moved in: a page read makes thousands.
 class RowBlock {
 public:
     RowBlock() = default;
     // Room for rows rows of columns values each.
-    RowBlock(int rows, int columns) : m_columns(columns) { m_cells.reserve(qsizetype(rows) * columns); }
+    RowBlock(int rows, int columns) : m_columns(columns) { reserve(size_t(rows) * size_t(columns)); }
+    RowBlock(RowBlock &&other) noexcept { swap(other); }
+    RowBlock &operator=(RowBlock &&other) noexcept
+    {
+        RowBlock gone(std::move(other));
+        swap(gone);
+        return *this;
+    }
+    RowBlock(const RowBlock &) = delete;
+    RowBlock &operator=(const RowBlock &) = delete;
+    ~RowBlock();
 
     int columns() const { return m_columns; }
     int rows() const { return m_rows; }
-    const QVariant *row(int i) const { return m_cells.constData() + qsizetype(i) * m_columns; }
+    const QVariant *row(int i) const { return m_cells + size_t(i) * size_t(m_columns); }
 
     // Puts row i's values, cell(c) for each column c; rows skipped on the way stay null.
     template <typename Cell> void put(int i, Cell &&cell)
     {
         if (i < m_rows) {
-            QVariant *values = m_cells.data() + qsizetype(i) * m_columns;
+            QVariant *values = m_cells + size_t(i) * size_t(m_columns);
             for (int c = 0; c < m_columns; ++c)
                 values[c] = cell(c);
             return;
         }
         padTo(i);
-        for (int c = 0; c < m_columns; ++c)
-            m_cells.emplace_back(cell(c));
+        reserve(m_made + size_t(m_columns));
+        const size_t start = m_made;
+        try {
+            for (int c = 0; c < m_columns; ++c) {
+                new (m_cells + m_made) QVariant(cell(c));
+                ++m_made;
+            }
+        } catch (...) {
+            std::destroy(m_cells + start, m_cells + m_made); // no half rows
+            m_made = start;
+            throw;
+        }
         ++m_rows;
     }
     // Rows of nulls up to rows in all.
-    void padTo(int rows)
-    {
-        if (rows > m_rows) {
-            m_cells.resize(qsizetype(rows) * m_columns);
-            m_rows = rows;
-        }
-    }
+    void padTo(int rows);
 
 private:
+    void reserve(size_t cells);
+    void swap(RowBlock &other) noexcept
+    {
+        std::swap(m_columns, other.m_columns);
+        std::swap(m_rows, other.m_rows);
+        std::swap(m_cells, other.m_cells);
+        std::swap(m_made, other.m_made);
+        std::swap(m_room, other.m_room);
+    }
+
     int m_columns = 0;
     int m_rows = 0;
-    QVariantList m_cells;
+    QVariant *m_cells = nullptr; // m_room cells of storage, the first m_made of them made
+    size_t m_made = 0;
+    size_t m_room = 0;
 };
 
 // Row values of a record set, read a page of rows at a time and kept for the pages used
