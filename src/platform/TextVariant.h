@@ -6,13 +6,13 @@
 
 namespace vek {
 
-// A QVariant holding text, moved in. QVariant(const QString &) copies, and each copy of
-// a shared string costs an atomic count, which a grid pays for every cell it paints.
+// A QVariant holding text, for a grid that makes one for every cell it paints. Qt 6.4's
+// QVariant cannot take a QString by move; building an empty one and moving the text in
+// goes through the type's generic constructor and measured slower than the copy, whose
+// only cost is one reference count.
 inline QVariant TextVariant(QString &&text)
 {
-    QVariant v(QMetaType::fromType<QString>());
-    *static_cast<QString *>(v.data()) = std::move(text);
-    return v;
+    return QVariant(std::as_const(text));
 }
 
 } // namespace vek
