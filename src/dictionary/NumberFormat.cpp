@@ -1,5 +1,7 @@
 #include "NumberFormat.h"
 
+#include "platform/TextBlocks.h"
+
 #include <charconv>
 
 #include <QList>
@@ -250,17 +252,17 @@ namespace {
 // value, found with integer arithmetic, several times quicker than the general shortest
 // form, which gives the same text. Below 1e9 with up to 6 decimals a double's spacing is
 // far under one unit of the last decimal, so the nearest integer is the only candidate.
-std::optional<QString> fewDecimals(double value)
+// Writes them at the end of buf and returns where they start, or nullptr.
+constexpr int kFewDecimalsRoom = 32;
+const char *fewDecimals(double value, char *end)
 {
     static constexpr double kPow10[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
     if (!(std::fabs(value) < 1e9))
-        return std::nullopt;
+        return nullptr;
     for (int k = 0; k <= 6; ++k) {
         const double m = std::nearbyint(value * kPow10[k]);
         if (m / kPow10[k] != value)
             continue;
-        char buf[32];
-        char *const end = buf + sizeof buf;
         char *p = end;
         auto digits = quint64(std::fabs(m));
         for (int i = 0; i < k; ++i) {
@@ -275,41 +277,76 @@ std::optional<QString> fewDecimals(double value)
         } while (digits);
         if (value < 0)
             *--p = '-';
-        return QString::fromLatin1(p, end - p);
+        return p;
     }
-    return std::nullopt;
+    return nullptr;
+}
+
+// The edit text of value made by text(chars, length), which decides where it is kept.
+template <typename Text> QString editTextOf(double value, Text &&text)
+{
+    if (value == 0 || std::isnan(value) || std::isinf(value))
+        return value == 0 ? QStringLiteral("0") : NumberFormat::format(value, QString());
+    char buf[400];
+    static_assert(sizeof buf >= kFewDecimalsRoom);
+    if (const char *start = fewDecimals(value, buf + kFewDecimalsRoom))
+        return text(start, buf + kFewDecimalsRoom - start);
+    // The shortest text that reads back as the same number, without exponent. A grid
+    // shows one per cell, so this goes without QLocale's general machinery.
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    if (r.ec != std::errc())
+        return QLocale::c().toString(value, 'f', QLocale::FloatingPointShortest);
+    return text(buf, r.ptr - buf);
+}
+
+template <typename Text> QString editTextOf(const QVariant &value, Text &&text)
+{
+    if (value.isNull())
+        return QString();
+    // Whole numbers keep every digit even beyond a double's precision.
+    char buf[24];
+    std::to_chars_result r{};
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        r = std::to_chars(buf, buf + sizeof buf, value.toLongLong());
+        return text(buf, r.ptr - buf);
+    case QMetaType::ULongLong:
+    case QMetaType::UInt:
+        r = std::to_chars(buf, buf + sizeof buf, value.toULongLong());
+        return text(buf, r.ptr - buf);
+    default:
+        break;
+    }
+    bool ok = false;
+    const double d = value.toDouble(&ok);
+    if (!ok)
+        return value.toString();
+    return editTextOf(d, text);
 }
 
 } // namespace
 
 QString NumberFormat::editText(double value)
 {
-    if (value == 0 || std::isnan(value) || std::isinf(value))
-        return value == 0 ? QStringLiteral("0") : format(value, QString());
-    if (auto text = fewDecimals(value))
-        return *std::move(text);
-    // The shortest text that reads back as the same number, without exponent. A grid
-    // shows one per cell, so this goes without QLocale's general machinery.
-    char buf[400];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
-    if (r.ec != std::errc())
-        return QLocale::c().toString(value, 'f', QLocale::FloatingPointShortest);
-    return QString::fromLatin1(buf, int(r.ptr - buf));
+    return editTextOf(value, [](const char *chars, qsizetype n) { return QString::fromLatin1(chars, n); });
 }
 
 QString NumberFormat::editText(const QVariant &value)
 {
-    if (value.isNull())
-        return QString();
-    bool ok = false;
-    const double d = value.toDouble(&ok);
-    if (!ok)
-        return value.toString();
-    // Whole numbers keep every digit even beyond a double's precision.
-    if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int
-        || value.typeId() == QMetaType::ULongLong || value.typeId() == QMetaType::UInt)
-        return value.toString();
-    return editText(d);
+    return editTextOf(value, [](const char *chars, qsizetype n) { return QString::fromLatin1(chars, n); });
+}
+
+QString NumberFormat::editText(const QVariant &value, TextBlocks &texts)
+{
+    return editTextOf(value, [&texts](const char *chars, qsizetype n) { return texts.fromLatin1(chars, n); });
+}
+
+QString NumberFormat::wholeNumberText(qlonglong value, TextBlocks &texts)
+{
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value);
+    return texts.fromLatin1(buf, r.ptr - buf);
 }
 
 namespace {

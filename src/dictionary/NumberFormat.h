@@ -5,6 +5,8 @@
 
 namespace vek {
 
+class TextBlocks;
+
 // Number display patterns as the dictionary stores them ("###,###,###.##", "￥###,###,###",
 // "0.000", "#,##0.00;(#,##0.00);零"):
 //   0   a digit, or 0 where the value has none;
@@ -30,6 +32,10 @@ public:
     // no exponent, so that saving an edit never loses decimals.
     static QString editText(double value);
     static QString editText(const QVariant &value);
+    // The same, kept in texts' shared blocks: a grid makes one for every cell it paints.
+    static QString editText(const QVariant &value, TextBlocks &texts);
+    // value's digits, kept in texts' shared blocks.
+    static QString wholeNumberText(qlonglong value, TextBlocks &texts);
 
     // The pattern a dictionary DisplayFormat stands for: the nine sample texts of the
     // dictionary window map to their patterns (five of them take the decimals of digit,

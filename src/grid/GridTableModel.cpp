@@ -91,7 +91,7 @@ int GridTableModel::rowCount(const QModelIndex &parent) const
 
 int GridTableModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() || !m_records.isOpen() ? 0 : int(m_records.columns().size());
+    return parent.isValid() ? 0 : fieldCount();
 }
 
 void GridTableModel::readFailure(int row, const QString &reason) const

@@ -35,6 +35,9 @@ public:
     // Reads every key here, when the background could not. Throws DbError.
     void completeKeysHere();
 
+    // The table's columns, without a parent to check: asked for every cell painted.
+    int fieldCount() const { return m_records.isOpen() ? int(m_records.columns().size()) : 0; }
+
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;

@@ -78,6 +78,16 @@ bool GridViewModel::inserting() const
     return const_cast<GridViewModel *>(this)->records().state() == RecordSet::State::Insert;
 }
 
+QModelIndex GridViewModel::index(int row, int column, const QModelIndex &parent) const
+{
+    // What the table model's does, without its two virtual calls: a view asks for an index
+    // for every cell it paints.
+    if (parent.isValid() || row < 0 || column < 0 || row >= GridViewModel::rowCount()
+        || column >= GridViewModel::columnCount())
+        return {};
+    return createIndex(row, column);
+}
+
 int GridViewModel::rowCount(const QModelIndex &parent) const
 {
     const int n = GridTableModel::rowCount(parent);
@@ -108,33 +118,14 @@ bool GridViewModel::isBufferRow(int row) const
            || (rs.state() == RecordSet::State::Insert && row == rs.rowCount());
 }
 
-const QVariant *GridViewModel::storedText(int row, int column) const
-{
-    if (isCalcColumn(column))
-        return nullptr;
-    RecordSet &rs = const_cast<GridViewModel *>(this)->records();
-    if (isBufferRow(row))
-        return nullptr;
-    const ColumnInfo &c = rs.columns().at(column);
-    if (c.isNumeric() || c.kind == ColumnInfo::Kind::Blob || c.kind == ColumnInfo::Kind::Boolean)
-        return nullptr;
-    try {
-        const QVariant &v = rs.cellAt(row, column);
-        return v.typeId() == QMetaType::QString ? &v : nullptr;
-    } catch (const DbError &e) {
-        readFailure(row, e.message());
-        return nullptr;
-    }
-}
-
 QString GridViewModel::cellText(int row, int column) const
 {
     RecordSet &rs = const_cast<GridViewModel *>(this)->records();
     const bool bufferRow = isBufferRow(row);
-    auto fieldValue = [&](const QString &field) -> QVariant {
-        return bufferRow ? rs.value(field) : rs.valueAt(row, field);
-    };
     if (isCalcColumn(column)) {
+        auto fieldValue = [&](const QString &field) -> QVariant {
+            return bufferRow ? rs.value(field) : rs.valueAt(row, field);
+        };
         const CalcDef &def = m_calcs.at(column - fieldCount());
         auto text = [&](const QString &field) -> std::optional<QString> {
             if (rs.columnIndex(field) < 0)
@@ -143,13 +134,17 @@ QString GridViewModel::cellText(int row, int column) const
         };
         return EvaluateCalc(def, text, row + 1, m_today);
     }
-    const ColumnInfo &c = rs.columns().at(column);
-    QVariant buffered;
     if (bufferRow)
-        buffered = rs.value(c.name);
-    const QVariant &v = bufferRow ? buffered : rs.cellAt(row, column);
+        return formatted(rs.value(rs.columns().at(column).name), column);
+    return formatted(rs.cellAt(row, column), column);
+}
+
+QString GridViewModel::formatted(const QVariant &v, int column) const
+{
     if (v.isNull())
         return {};
+    const RecordSet &rs = const_cast<GridViewModel *>(this)->records();
+    const ColumnInfo &c = rs.columns().at(column);
     if (c.kind == ColumnInfo::Kind::Blob)
         return RecordSet::hasBytes(v) ? QStringLiteral("(二进制数据)") : QString();
     if (c.kind == ColumnInfo::Kind::Boolean)
@@ -162,9 +157,31 @@ QString GridViewModel::cellText(int row, int column) const
     const QString &fmt = m_columnFormats.at(column);
     if (!fmt.isEmpty() && c.isNumeric())
         return NumberFormat::format(v, fmt);
+    // Numbers are made anew for every cell painted: their texts share blocks.
     if (c.kind == ColumnInfo::Kind::Float || c.kind == ColumnInfo::Kind::Currency)
-        return NumberFormat::editText(v);
+        return NumberFormat::editText(v, m_shownTexts);
+    if (v.typeId() == QMetaType::LongLong)
+        return NumberFormat::wholeNumberText(v.toLongLong(), m_shownTexts);
     return v.toString();
+}
+
+QVariant GridViewModel::displayValue(int row, int column) const
+{
+    if (isCalcColumn(column) || isBufferRow(row))
+        return TextVariant(displayText(row, column));
+    try {
+        RecordSet &rs = const_cast<GridViewModel *>(this)->records();
+        const QVariant &v = rs.cellAt(row, column);
+        // A stored text is shown as it is, handed on without a copy of its own.
+        const ColumnInfo &c = rs.columns().at(column);
+        if (v.typeId() == QMetaType::QString && !c.isNumeric() && c.kind != ColumnInfo::Kind::Blob
+            && c.kind != ColumnInfo::Kind::Boolean)
+            return v;
+        return TextVariant(formatted(v, column));
+    } catch (const DbError &e) {
+        readFailure(row, e.message());
+        return TextVariant(QString());
+    }
 }
 
 QVariant GridViewModel::data(const QModelIndex &index, int role) const
@@ -173,10 +190,7 @@ QVariant GridViewModel::data(const QModelIndex &index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-        // A stored text is shown as it is, handed on without a copy of its own.
-        if (const QVariant *text = storedText(index.row(), index.column()))
-            return *text;
-        return TextVariant(displayText(index.row(), index.column()));
+        return displayValue(index.row(), index.column());
     case Qt::EditRole:
         if (isCalcColumn(index.column()))
             return displayText(index.row(), index.column());

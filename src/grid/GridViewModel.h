@@ -2,6 +2,7 @@
 
 #include "CalcColumns.h"
 #include "GridTableModel.h"
+#include "platform/TextBlocks.h"
 
 #include <QDate>
 #include <QMap>
@@ -22,7 +23,6 @@ public:
     explicit GridViewModel(TDModule &db, QObject *parent = nullptr);
 
     void setCalcDefs(const QList<CalcDef> &defs, const QDate &today);
-    int fieldCount() const { return GridTableModel::columnCount(); }
     int calcColumn(int n) const { return fieldCount() + n; }
     bool isCalcColumn(int column) const { return column >= fieldCount(); }
     QString fieldAt(int column) const;
@@ -50,6 +50,7 @@ public:
     void endEditing(bool post); // post or cancel the pending change
     void rowChangedOutside();   // the record set changed (post, delete, batch): repaint
 
+    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -70,11 +71,14 @@ private:
     QString cellText(int row, int column) const; // throws DbError
     // Whether row shows the record set's edit buffer (the record being edited or added).
     bool isBufferRow(int row) const;
-    // The cell's value when it is text shown as stored, else nullptr.
-    const QVariant *storedText(int row, int column) const;
+    // The text v shows as in column (a table column).
+    QString formatted(const QVariant &v, int column) const;
+    // What the cell shows: a stored text as it is, anything else formatted.
+    QVariant displayValue(int row, int column) const;
     QVariant editValue(int row, int column) const; // throws DbError
     bool inserting() const;
 
+    mutable TextBlocks m_shownTexts; // where the texts of shown numbers are kept
     TDModule &m_db;
     QList<CalcDef> m_calcs;
     QDate m_today;
