@@ -1,11 +1,15 @@
 #include "dictionary/NumberFormat.h"
+#include "platform/TextBlocks.h"
 
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <random>
 
 using vek::NumberFormat;
+using vek::TextBlocks;
 
 namespace {
 
@@ -85,6 +89,19 @@ TEST(NumberFormatValues, EditTextKeepsFullPrecision)
     EXPECT_EQ(NumberFormat::editText(QVariant(qlonglong(12345678901234567))), "12345678901234567");
     EXPECT_EQ(NumberFormat::editText(QVariant()), "");
     EXPECT_EQ(NumberFormat::editText(1234.5678).toDouble(), 1234.5678);
+}
+
+// A grid's texts kept in shared blocks read as the plain ones, for every kind of value.
+TEST(NumberFormatValues, EditTextInSharedBlocksIsTheSame)
+{
+    const QVariant values[] = {1234.5678, -0.000125, 1e20, 0.0, std::nan(""), -1.0 / 3,
+                               QVariant(qlonglong(-12345678901234567)), QVariant(quint64(18446744073709551615ULL)),
+                               QVariant(7), QVariant("abc"), QVariant()};
+    TextBlocks texts;
+    for (const QVariant &v : values)
+        EXPECT_EQ(NumberFormat::editText(v, texts), NumberFormat::editText(v)) << v.toString().toStdString();
+    for (qlonglong n : {0LL, -1LL, 42LL, std::numeric_limits<qlonglong>::min(), std::numeric_limits<qlonglong>::max()})
+        EXPECT_EQ(NumberFormat::wholeNumberText(n, texts), QString::number(n));
 }
 
 // The quick path for numbers with few decimals gives exactly the general shortest text,
