@@ -37,6 +37,15 @@ QString TextBlocks::fromUtf8(const char *bytes, qsizetype size)
     char16_t *start = size == 0 || size > kLongText ? nullptr : room(size);
     if (!start)
         return QString::fromUtf8(bytes, size);
+    // Plain ASCII (codes, dates, numbers kept as text) is widened here; any other text
+    // goes whole through Qt's decoder, which handles a byte order mark only at the start.
+    qsizetype ascii = 0;
+    while (ascii < size && uchar(bytes[ascii]) < 0x80) {
+        start[ascii] = char16_t(bytes[ascii]);
+        ++ascii;
+    }
+    if (ascii == size)
+        return take(start, size);
     QChar *end = m_decoder.appendToBuffer(reinterpret_cast<QChar *>(start), QByteArrayView(bytes, size));
     return take(start, reinterpret_cast<char16_t *>(end) - start);
 }

@@ -22,6 +22,7 @@ TEST(TextBlocks, DecodesAsQStringDoes)
         "abc",
         QStringLiteral("王小明").toUtf8(),
         "\xEF\xBB\xBFwith a byte order mark",
+        "ascii then \xEF\xBB\xBF a mark kept inside",
         "bad \xC3 byte and \xFF\xFE",
         QByteArray("nul\0inside", 10),
         QStringLiteral("𠀀 outside the basic plane").toUtf8(),
