@@ -107,6 +107,9 @@ void fill(ServerLibrary &lib)
     if (!ok)
         throw std::runtime_error(std::string("COPY: ") + PQerrorMessage(lib.raw));
     exec(lib.raw, "VACUUM ANALYZE big");
+    // The server would otherwise write the loaded table out in the background while the
+    // first figures are measured, on a machine of two cores. Only a superuser may ask.
+    PQclear(PQexec(lib.raw, "CHECKPOINT"));
 }
 
 } // namespace
