@@ -249,7 +249,9 @@ int main(int argc, char **argv)
     registerPair(names[1], VekOpenComplete, FloorOpenComplete, 5);
     registerPair(names[2], VekSortFirstScreen, FloorSortFirstScreen, 5);
     registerPair(names[3], VekSortComplete, FloorSortComplete, 5);
-    registerPair(names[4], VekScroll, FloorScroll, 5);
+    // A round of the scroll is some 30 ms: more rounds, so one slow spell of the machine
+    // does not make the figure.
+    registerPair(names[4], VekScroll, FloorScroll, 20);
     RegisterAnalysisBenchmarks(*window, lib->path, names);
     RegisterExportBenchmarks(*window, lib->path, names);
     SetUpFormBench(window->ctx);
