@@ -252,7 +252,8 @@ namespace {
 // value, found with integer arithmetic, several times quicker than the general shortest
 // form, which gives the same text. Below 1e9 with up to 6 decimals a double's spacing is
 // far under one unit of the last decimal, so the nearest integer is the only candidate.
-// Writes them at the end of buf and returns where they start, or nullptr.
+// Writes them to end just before end, which has kFewDecimalsRoom bytes of room before it,
+// and returns where they start, or nullptr.
 constexpr int kFewDecimalsRoom = 32;
 const char *fewDecimals(double value, char *end)
 {

@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <QVariantMap>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace vek {
