@@ -343,13 +343,6 @@ QString NumberFormat::editText(const QVariant &value, TextBlocks &texts)
     return editTextOf(value, [&texts](const char *chars, qsizetype n) { return texts.fromLatin1(chars, n); });
 }
 
-QString NumberFormat::wholeNumberText(qlonglong value, TextBlocks &texts)
-{
-    char buf[24];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value);
-    return texts.fromLatin1(buf, r.ptr - buf);
-}
-
 namespace {
 constexpr int kMaxDecimals = 30;
 } // namespace

@@ -34,8 +34,6 @@ public:
     static QString editText(const QVariant &value);
     // The same, kept in texts' shared blocks: a grid makes one for every cell it paints.
     static QString editText(const QVariant &value, TextBlocks &texts);
-    // value's digits, kept in texts' shared blocks.
-    static QString wholeNumberText(qlonglong value, TextBlocks &texts);
 
     // The pattern a dictionary DisplayFormat stands for: the nine sample texts of the
     // dictionary window map to their patterns (five of them take the decimals of digit,

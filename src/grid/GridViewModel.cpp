@@ -158,10 +158,9 @@ QString GridViewModel::formatted(const QVariant &v, int column) const
     if (!fmt.isEmpty() && c.isNumeric())
         return NumberFormat::format(v, fmt);
     // Numbers are made anew for every cell painted: their texts share blocks.
-    if (c.kind == ColumnInfo::Kind::Float || c.kind == ColumnInfo::Kind::Currency)
+    if (c.kind == ColumnInfo::Kind::Float || c.kind == ColumnInfo::Kind::Currency
+        || v.typeId() == QMetaType::LongLong)
         return NumberFormat::editText(v, m_shownTexts);
-    if (v.typeId() == QMetaType::LongLong)
-        return NumberFormat::wholeNumberText(v.toLongLong(), m_shownTexts);
     return v.toString();
 }
 

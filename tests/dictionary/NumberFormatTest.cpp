@@ -101,7 +101,7 @@ TEST(NumberFormatValues, EditTextInSharedBlocksIsTheSame)
     for (const QVariant &v : values)
         EXPECT_EQ(NumberFormat::editText(v, texts), NumberFormat::editText(v)) << v.toString().toStdString();
     for (qlonglong n : {0LL, -1LL, 42LL, std::numeric_limits<qlonglong>::min(), std::numeric_limits<qlonglong>::max()})
-        EXPECT_EQ(NumberFormat::wholeNumberText(n, texts), QString::number(n));
+        EXPECT_EQ(NumberFormat::editText(QVariant(n), texts), QString::number(n));
 }
 
 // The quick path for numbers with few decimals gives exactly the general shortest text,
