@@ -13,7 +13,7 @@ namespace vek {
 
 RowBlock::~RowBlock()
 {
-    std::destroy_n(m_cells, m_made);
+    std::destroy_n(m_cells, made());
     std::allocator<QVariant>().deallocate(m_cells, m_room);
 }
 
@@ -24,8 +24,8 @@ void RowBlock::reserve(size_t cells)
     // Rows mostly come to a block made for their number; a block that grows doubles.
     const size_t room = std::max(cells, m_room * 2);
     QVariant *moved = std::allocator<QVariant>().allocate(room);
-    std::uninitialized_move_n(m_cells, m_made, moved);
-    std::destroy_n(m_cells, m_made);
+    std::uninitialized_move_n(m_cells, made(), moved);
+    std::destroy_n(m_cells, made());
     std::allocator<QVariant>().deallocate(m_cells, m_room);
     m_cells = moved;
     m_room = room;
@@ -37,8 +37,7 @@ void RowBlock::padTo(int rows)
         return;
     const size_t cells = size_t(rows) * size_t(m_columns);
     reserve(cells);
-    std::uninitialized_value_construct(m_cells + m_made, m_cells + cells);
-    m_made = cells;
+    std::uninitialized_value_construct(m_cells + made(), m_cells + cells);
     m_rows = rows;
 }
 
@@ -171,7 +170,7 @@ RowBlock ReadRowsByKey(TDModule &db, const QString &table, const QString &select
                 const int at = places.take(r.intAt(0));
                 if (at < 0)
                     continue;
-                rows.put(at, [&](int c) { return r.value(c + 1, texts); });
+                rows.put(at, [&](int c) { return r.value(c + 1, &texts); });
             }
             rows.padTo(count);
             return rows;

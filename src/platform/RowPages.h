@@ -46,16 +46,14 @@ public:
             return;
         }
         padTo(i);
-        reserve(m_made + size_t(m_columns));
-        const size_t start = m_made;
+        reserve(made() + size_t(m_columns));
+        QVariant *const values = m_cells + made();
+        int c = 0;
         try {
-            for (int c = 0; c < m_columns; ++c) {
-                new (m_cells + m_made) QVariant(cell(c));
-                ++m_made;
-            }
+            for (; c < m_columns; ++c)
+                new (values + c) QVariant(cell(c));
         } catch (...) {
-            std::destroy(m_cells + start, m_cells + m_made); // no half rows
-            m_made = start;
+            std::destroy_n(values, c); // no half rows
             throw;
         }
         ++m_rows;
@@ -64,20 +62,19 @@ public:
     void padTo(int rows);
 
 private:
+    size_t made() const { return size_t(m_rows) * size_t(m_columns); }
     void reserve(size_t cells);
     void swap(RowBlock &other) noexcept
     {
         std::swap(m_columns, other.m_columns);
         std::swap(m_rows, other.m_rows);
         std::swap(m_cells, other.m_cells);
-        std::swap(m_made, other.m_made);
         std::swap(m_room, other.m_room);
     }
 
     int m_columns = 0;
     int m_rows = 0;
-    QVariant *m_cells = nullptr; // m_room cells of storage, the first m_made of them made
-    size_t m_made = 0;
+    QVariant *m_cells = nullptr; // m_room cells of storage, the first made() of them made
     size_t m_room = 0;
 };
 

@@ -88,16 +88,6 @@ qint64 SqliteRows::intAt(int column) const
     return sqlite3_column_int64(m_s, column);
 }
 
-QVariant SqliteRows::value(int column) const
-{
-    return value(column, nullptr);
-}
-
-QVariant SqliteRows::value(int column, TextBlocks &texts) const
-{
-    return value(column, &texts);
-}
-
 QVariant SqliteRows::value(int column, TextBlocks *texts) const
 {
     switch (sqlite3_column_type(m_s, column)) {

@@ -38,13 +38,10 @@ public:
     // The next row; false at the end. Throws DbError with the engine's reason.
     bool next();
     qint64 intAt(int column) const;
-    QVariant value(int column) const;
-    // The same, its text decoded into texts' shared blocks.
-    QVariant value(int column, TextBlocks &texts) const;
+    // A text is decoded into texts' shared blocks when given.
+    QVariant value(int column, TextBlocks *texts = nullptr) const;
 
 private:
-    QVariant value(int column, TextBlocks *texts) const;
-
     sqlite3_stmt *m_s;
     std::vector<QByteArray> m_kept; // the bytes bound, alive while the statement may read them
 };
